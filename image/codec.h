@@ -1,0 +1,45 @@
+// Internal interface between the portable image code and the platform codec that
+// reads and writes image files. Not part of the public image API.
+#ifndef QUILLMARK_IMAGE_CODEC_H_
+#define QUILLMARK_IMAGE_CODEC_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace quillmark {
+namespace detail {
+
+// Largest image we hold: keeps every row and column brightness sum of a page inside
+// 32 bits (255 x 65535) and an RGB raster below 200 MB.
+constexpr int kMaxImageSide = 65535;
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
+
+inline bool imageSizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         width * height <= kMaxImagePixels;
+}
+
+// 24-bit RGB pixels: 3 bytes R, G, B per pixel, rows top-down, no padding.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+// Reads any image file the codec understands into `out`. False on any failure,
+// including images outside imageSizeAllowed (checked on the header where the
+// format allows, so a lying header cannot make us allocate). Prints nothing.
+bool decodeImageFile(const char* path, Raster& out);
+
+// Writes `in` in the format chosen by the file name's extension. False on failure.
+bool encodeImageFile(const char* path, const Raster& in);
+
+// Reference count of live images: the first acquire starts the codec library and the
+// last release stops it. Thread-safe.
+void codecAcquire();
+void codecRelease();
+
+}  // namespace detail
+}  // namespace quillmark
+
+#endif  // QUILLMARK_IMAGE_CODEC_H_

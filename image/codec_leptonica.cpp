@@ -1,0 +1,191 @@
+// Image files through Leptonica (Linux builds).
+#include <fcntl.h>
+#include <leptonica/allheaders.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "image/codec.h"
+
+namespace quillmark {
+namespace detail {
+
+namespace {
+
+// A file larger than this is refused unread: even an uncompressed 32-bit image at the
+// pixel cap is 256 MB.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
+
+std::mutex codecMutex;
+int liveImages = 0;
+
+void discardMessage(const char*) {}
+
+// Leptonica reports every failure on stderr unless told not to.
+void silenceLeptonica() {
+  setMsgSeverity(L_SEVERITY_NONE);
+  leptSetStderrHandler(discardMessage);
+}
+
+bool readWholeFile(const char* path, std::string& bytes) {
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  if (!std::filesystem::is_regular_file(p, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec || size == 0 || size > kMaxFileBytes) return false;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(&bytes[0], static_cast<std::streamsize>(size));
+  return static_cast<std::uintmax_t>(in.gcount()) == size;
+}
+
+// libpng, libjpeg and libtiff print their own complaints about bad files straight to
+// stderr, past Leptonica's message control. While a file is decoded or encoded the
+// process's stderr points at /dev/null. The codec lock is held meanwhile, so two codec
+// calls never interleave their redirections; other stderr output in that window is lost,
+// which is acceptable because the engine itself starts no threads.
+class StderrSilenced {
+ public:
+  StderrSilenced() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+    if (devNull >= 0) ::close(devNull);
+  }
+  ~StderrSilenced() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  StderrSilenced(const StderrSilenced&) = delete;
+  StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+ private:
+  int saved_;
+};
+
+struct PixDeleter {
+  void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+
+std::string lowerExtension(const char* path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+int formatForName(const char* path) {
+  const std::string ext = lowerExtension(path);
+  if (ext == ".bmp") return IFF_BMP;
+  if (ext == ".png") return IFF_PNG;
+  if (ext == ".tif" || ext == ".tiff") return IFF_TIFF_ZIP;
+  if (ext == ".pnm" || ext == ".ppm") return IFF_PNM;
+  return IFF_UNKNOWN;
+}
+
+}  // namespace
+
+void codecAcquire() {
+  std::lock_guard<std::mutex> lock(codecMutex);
+  if (liveImages++ == 0) silenceLeptonica();
+}
+
+void codecRelease() {
+  std::lock_guard<std::mutex> lock(codecMutex);
+  if (liveImages > 0) --liveImages;
+}
+
+bool decodeImageFile(const char* path, Raster& out) {
+  if (path == nullptr || *path == '\0') return false;
+  std::string bytes;
+  if (!readWholeFile(path, bytes)) return false;
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+  std::lock_guard<std::mutex> lock(codecMutex);
+  StderrSilenced quiet;
+
+  // Refuse oversized images on their header, before anything is allocated.
+  l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
+  if (pixReadHeaderMem(data, bytes.size(), &format, &w, &h, &bps, &spp, &cmap) != 0) return false;
+  if (!imageSizeAllowed(w, h)) return false;
+
+  std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
+  if (!pix) return false;
+  std::unique_ptr<PIX, PixDeleter> rgb(pixConvertTo32(pix.get()));
+  if (!rgb) return false;
+  const l_int32 width = pixGetWidth(rgb.get());
+  const l_int32 height = pixGetHeight(rgb.get());
+  if (!imageSizeAllowed(width, height) || pixGetDepth(rgb.get()) != 32) return false;
+
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  const l_uint32* row = pixGetData(rgb.get());
+  const l_int32 wpl = pixGetWpl(rgb.get());
+  std::uint8_t* dst = out.rgb.data();
+  for (l_int32 y = 0; y < height; ++y, row += wpl) {
+    for (l_int32 x = 0; x < width; ++x) {
+      l_int32 r, g, b;
+      extractRGBValues(row[x], &r, &g, &b);
+      *dst++ = static_cast<std::uint8_t>(r);
+      *dst++ = static_cast<std::uint8_t>(g);
+      *dst++ = static_cast<std::uint8_t>(b);
+    }
+  }
+  return true;
+}
+
+bool encodeImageFile(const char* path, const Raster& in) {
+  if (path == nullptr || *path == '\0') return false;
+  const int format = formatForName(path);
+  if (format == IFF_UNKNOWN) return false;
+  if (!imageSizeAllowed(in.width, in.height) ||
+      in.rgb.size() != static_cast<std::size_t>(in.width) * in.height * 3) {
+    return false;
+  }
+  std::unique_ptr<PIX, PixDeleter> pix(pixCreate(in.width, in.height, 32));
+  if (!pix) return false;
+  pixSetSpp(pix.get(), 3);
+  l_uint32* row = pixGetData(pix.get());
+  const l_int32 wpl = pixGetWpl(pix.get());
+  const std::uint8_t* src = in.rgb.data();
+  for (int y = 0; y < in.height; ++y, row += wpl) {
+    for (int x = 0; x < in.width; ++x, src += 3) {
+      composeRGBPixel(src[0], src[1], src[2], &row[x]);
+    }
+  }
+
+  l_uint8* encoded = nullptr;
+  size_t size = 0;
+  int written;
+  {
+    std::lock_guard<std::mutex> lock(codecMutex);
+    StderrSilenced quiet;
+    written = pixWriteMem(&encoded, &size, pix.get(), format);
+  }
+  if (written != 0 || encoded == nullptr) {
+    lept_free(encoded);
+    return false;
+  }
+  std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  if (file) file.write(reinterpret_cast<const char*>(encoded), static_cast<std::streamsize>(size));
+  lept_free(encoded);
+  if (!file) return false;
+  file.close();
+  return !file.fail();
+}
+
+}  // namespace detail
+}  // namespace quillmark
