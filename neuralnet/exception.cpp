@@ -1,0 +1,13 @@
+#include "neuralnet/exception.h"
+
+namespace vadov {
+
+Exception::Exception(const char* message) : message_(message ? message : "") {}
+
+Exception::Exception(const std::string& message) : message_(message) {}
+
+std::string Exception::getMessage() const {
+  return message_;
+}
+
+}  // namespace vadov

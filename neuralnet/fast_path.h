@@ -1,0 +1,31 @@
+// An optional faster route for training and evaluating networks of the ordinary form.
+#ifndef QUILLMARK_NEURALNET_FAST_PATH_H_
+#define QUILLMARK_NEURALNET_FAST_PATH_H_
+
+#include "neuralnet/common.h"
+
+namespace vadov {
+
+class MultiLayerNetwork;
+class TrainingSet;
+
+// Both functions return false, having changed nothing, when they cannot handle the
+// network; the object path then runs. When they return true the network, the set and the
+// standard error stream are exactly as the object path would leave them.
+//
+// train runs after the compatibility check, inside train's try block: an Exception it
+// throws is wrapped with the "::train() - " prefix, except one carrying
+// MultiLayerNetwork::incompatibleSetMessage(), which train passes on unchanged (a pair whose
+// output vector is shorter than the output count).
+// getOutput runs after the no-output-layer check; it must refuse (or fail identically on)
+// an input of the wrong length.
+class FastPath {
+ public:
+  static bool train(MultiLayerNetwork& net, TrainingSet& set, int epochs, double learningRate,
+                    double momentum, bool verbose);
+  static bool getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output);
+};
+
+}  // namespace vadov
+
+#endif  // QUILLMARK_NEURALNET_FAST_PATH_H_

@@ -1,0 +1,192 @@
+#include "neuralnet/file.h"
+
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "neuralnet/exception.h"
+
+namespace vadov {
+namespace {
+
+// The classic locale's space class.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+File::File() = default;
+
+File::~File() {
+  close();
+}
+
+void File::open(const char* fileName) {
+  if (open_) throw Exception("File::open() - Another file is already open");
+  fileName_ = fileName ? fileName : "";
+
+  std::error_code error;
+  const bool isFolder = std::filesystem::is_directory(fileName_, error);
+  std::ifstream stream;
+  if (!isFolder) stream.open(fileName_);  // text mode, as the writers write
+  if (isFolder || !stream) throw Exception("File::open() - Couldn't open the file for reading");
+  // Network files are a few megabytes at most; holding the text makes every read a plain
+  // walk over characters.
+  text_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  if (stream.bad()) throw Exception("File::open() - Couldn't open the file for reading");
+  position_ = 0;
+  endOfInput_ = false;
+  failed_ = false;
+  open_ = true;
+
+  if (readWord() != "VADOV_FILE") {
+    throw Exception("File::open() - The file doesn't appear to be an vadov file");
+  }
+  if (readWord() != "1.0") {
+    throw Exception("File::open() - The file is vadov's file, but not the right version");
+  }
+}
+
+void File::close() {
+  if (!open_) return;
+  text_.clear();
+  text_.shrink_to_fit();
+  position_ = 0;
+  open_ = false;
+}
+
+bool File::eof() {
+  return endOfInput_ || failed_ || atEnd();
+}
+
+void File::skipBlanks() {
+  while (!atEnd() && isBlank(text_[position_])) ++position_;
+  if (atEnd()) endOfInput_ = true;
+}
+
+void File::skipComments() {
+  if (failed_) return;
+  skipBlanks();
+  while (!atEnd() && text_[position_] == '#') {
+    const std::size_t newline = text_.find('\n', position_);
+    if (newline == std::string::npos) {
+      position_ = text_.size();
+      endOfInput_ = true;
+      return;
+    }
+    position_ = newline + 1;
+    skipBlanks();
+  }
+}
+
+std::string File::readWord() {
+  skipComments();
+  if (failed_ || endOfInput_) return std::string();
+  const std::size_t start = position_;
+  while (!atEnd() && !isBlank(text_[position_])) ++position_;
+  std::string word = text_.substr(start, position_ - start);
+  skipBlanks();
+  return word;
+}
+
+int File::readInt() {
+  skipComments();
+  if (failed_ || endOfInput_) return 0;
+  std::size_t end = position_;
+  bool negative = false;
+  if (text_[end] == '+' || text_[end] == '-') negative = text_[end++] == '-';
+  const std::size_t digits = end;
+  while (end < text_.size() && isDigit(text_[end])) ++end;
+  // Accumulated as negative so that INT_MIN fits; an overflow fails like any bad number.
+  long long value = 0;
+  bool overflow = false;
+  for (std::size_t i = digits; i < end && !overflow; ++i) {
+    value = value * 10 - (text_[i] - '0');
+    overflow = value < static_cast<long long>(INT_MIN) - 1;
+  }
+  if (!negative) value = -value;
+  if (end == digits || overflow || value > INT_MAX || value < INT_MIN) {
+    failed_ = true;
+    return 0;
+  }
+  position_ = end;
+  skipBlanks();
+  return static_cast<int>(value);
+}
+
+double File::readDouble() {
+  skipComments();
+  if (failed_ || endOfInput_) return 0.0;
+  std::size_t end = position_;
+  const char* start = text_.data() + position_;
+  if (text_[end] == '+' || text_[end] == '-') ++end;
+  const std::size_t mantissa = end;
+  std::size_t mantissaDigits = 0;
+  for (; end < text_.size() && isDigit(text_[end]); ++end) ++mantissaDigits;
+  if (end < text_.size() && text_[end] == '.') {
+    for (++end; end < text_.size() && isDigit(text_[end]); ++end) ++mantissaDigits;
+  }
+  bool valid = mantissaDigits > 0;
+  if (valid && end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-')) ++exponent;
+    const std::size_t exponentDigits = exponent;
+    while (exponent < text_.size() && isDigit(text_[exponent])) ++exponent;
+    valid = exponent > exponentDigits;
+    end = exponent;
+  }
+  double value = 0.0;
+  if (valid) {
+    // from_chars takes no '+' and no locale: the number text is ours to check.
+    const char* first = text_.data() + mantissa;
+    const char* last = text_.data() + end;
+    const auto result = std::from_chars(first, last, value);
+    valid = result.ec == std::errc() && result.ptr == last;
+    if (valid && *start == '-') value = -value;
+  }
+  if (!valid) {
+    failed_ = true;
+    return 0.0;
+  }
+  position_ = end;
+  skipBlanks();
+  return value;
+}
+
+char File::readChar() {
+  skipComments();
+  if (failed_ || endOfInput_) return '\0';
+  return text_[position_++];
+}
+
+std::string File::readLine() {
+  skipComments();
+  if (failed_) return std::string();
+  if (endOfInput_) {
+    // Nothing left to take: the read fails.
+    failed_ = true;
+    return std::string();
+  }
+  std::size_t newline = text_.find('\n', position_);
+  std::size_t lineEnd = newline == std::string::npos ? text_.size() : newline;
+  std::string line = text_.substr(position_, lineEnd - position_);
+  if (newline == std::string::npos) {
+    position_ = text_.size();
+    endOfInput_ = true;
+  } else {
+    position_ = newline + 1;
+  }
+  const std::size_t hash = line.find('#');
+  if (hash != std::string::npos) line.erase(hash);
+  return line;
+}
+
+}  // namespace vadov

@@ -1,0 +1,51 @@
+// Token reader for the library's text files.
+#ifndef QUILLMARK_NEURALNET_FILE_H_
+#define QUILLMARK_NEURALNET_FILE_H_
+
+#include <cstddef>
+#include <string>
+
+namespace vadov {
+
+// Hands out words, numbers, characters and line remainders, skipping blanks and '#'
+// comments. Reads never throw: a read that finds nothing returns the empty value of its
+// kind, and a number that does not parse leaves the reader exhausted (eof() true, every
+// later read empty).
+class File {
+ public:
+  File();
+  ~File();
+
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens the file and checks that it begins with "VADOV_FILE" "1.0".
+  void open(const char* fileName);
+  void close();
+  bool eof();
+  // Skips blanks and whole comment lines.
+  void skipComments();
+  std::string readWord();
+  int readInt();
+  double readDouble();
+  // Does not skip blanks after the character.
+  char readChar();
+  // The rest of the current line up to its first '#'.
+  std::string readLine();
+
+ private:
+  bool atEnd() const { return position_ >= text_.size(); }
+  void skipBlanks();
+  void skipNumberTail();
+
+  std::string fileName_;
+  std::string text_;  // the whole file; reading is a walk over it
+  std::size_t position_ = 0;
+  bool endOfInput_ = false;  // a read tried to go past the end
+  bool failed_ = false;      // a read failed; the reader is exhausted
+  bool open_ = false;
+};
+
+}  // namespace vadov
+
+#endif  // QUILLMARK_NEURALNET_FILE_H_

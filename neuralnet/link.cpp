@@ -1,0 +1,46 @@
+#include "neuralnet/link.h"
+
+#include <vector>
+
+#include "neuralnet/neuron.h"
+
+namespace vadov {
+namespace {
+
+void removeFirstEqual(std::vector<Link*>& links, const Link* link) {
+  for (auto it = links.begin(); it != links.end(); ++it) {
+    if ((*it)->equals(link)) {
+      links.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Link::Link(Neuron* destination, Neuron* source, double weight)
+    : source_(source),
+      destination_(destination),
+      weight_(weight),
+      deltaWeight_(0.0),
+      previousDeltaWeight_(0.0) {
+  destination_->invalidateOutputCache();
+  source_->invalidateErrorCache();
+}
+
+Link::~Link() {
+  removeFirstEqual(destination_->inputLinks_, this);
+  removeFirstEqual(source_->outputLinks_, this);
+}
+
+bool Link::equals(const Link* other) const {
+  return source_ == other->source_ && destination_ == other->destination_;
+}
+
+void Link::updateWeight() {
+  weight_ += deltaWeight_;
+  previousDeltaWeight_ = deltaWeight_;
+  deltaWeight_ = 0.0;
+}
+
+}  // namespace vadov

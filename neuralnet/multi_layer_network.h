@@ -1,0 +1,71 @@
+// A feed-forward network: an input layer and any number of layers of biased sigmoid
+// neurons, trained by backpropagation with momentum, stored in the vadov network file.
+#ifndef QUILLMARK_NEURALNET_MULTI_LAYER_NETWORK_H_
+#define QUILLMARK_NEURALNET_MULTI_LAYER_NETWORK_H_
+
+#include <string>
+#include <vector>
+
+#include "neuralnet/common.h"
+#include "neuralnet/network.h"
+
+namespace vadov {
+
+class InputLayer;
+class Layer;
+class TrainingSet;
+
+class MultiLayerNetwork : public Network {
+ public:
+  // A network of `inputs` input neurons and no further layer.
+  explicit MultiLayerNetwork(int inputs);
+  // Reads a network file.
+  explicit MultiLayerNetwork(const char* fileName);
+  ~MultiLayerNetwork() override;
+
+  MultiLayerNetwork(const MultiLayerNetwork&) = delete;
+  MultiLayerNetwork& operator=(const MultiLayerNetwork&) = delete;
+
+  using Network::getOutput;
+  // The outputs of the last layer for `input`.
+  Vector getOutput(const Vector& input) override;
+  const char* getClassName() const override;
+  // Replaces the file only once the whole network is written.
+  void save(const char* fileName) const override;
+
+  // Appends an unconnected layer of `size` neurons with bias 0 (0 to MAX_LAYER_SIZE).
+  virtual void addLayer(int size);
+  // Links every neuron of layer sourceLayer to every neuron of the next, random weights.
+  virtual void connectLayer(int sourceLayer);
+  virtual void connect(int sourceLayer, int sourceNeuron, int destinationNeuron, double weight);
+  virtual void connect(int sourceLayer, int sourceNeuron, int destinationNeuron);
+  virtual void setBias(int layer, int neuron, double bias);
+  // Layers after the input layer; also the index of the output layer.
+  virtual int getLayerCount() const;
+  // Online backpropagation with momentum; verbose writes "Begin epoch " lines to stderr.
+  virtual void train(TrainingSet& set, int epochs, double learningRate, double momentum,
+                     bool verbose);
+  virtual void train(TrainingSet& set, int epochs, double learningRate, double momentum);
+  virtual void setActivationFunction(int layer, ActivationFunction function,
+                                     ActivationFunction derivative);
+
+  // Layer 0 is the input layer; throws for an index outside 0 to getLayerCount().
+  const Layer* getLayer(int index) const;
+
+  // The message of a training set (or pair) that does not fit the network.
+  std::string incompatibleSetMessage() const;
+
+ private:
+  friend class FastPath;
+
+  InputLayer* inputLayer() const;
+  void readFile(const char* fileName);
+  void destroyLayers();
+
+  int layerCount_ = 0;
+  std::vector<Layer*> layers_;  // owned; index 0 is the InputLayer
+};
+
+}  // namespace vadov
+
+#endif  // QUILLMARK_NEURALNET_MULTI_LAYER_NETWORK_H_

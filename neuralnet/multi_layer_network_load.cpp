@@ -1,0 +1,125 @@
+#include <iostream>
+#include <string>
+
+#include "neuralnet/exception.h"
+#include "neuralnet/file.h"
+#include "neuralnet/input_layer.h"
+#include "neuralnet/layer.h"
+#include "neuralnet/multi_layer_network.h"
+#include "neuralnet/simple_neuron.h"
+
+namespace vadov {
+namespace {
+
+// Messages of the reader name the constructor, whatever class is being read.
+const std::string kPrefix = std::string("MultiLayerNetwork") + "::" + "MultiLayerNetwork";
+
+[[noreturn]] void fileError(const char* text) {
+  throw Exception(kPrefix + "() - Error in file. " + text);
+}
+
+}  // namespace
+
+MultiLayerNetwork::MultiLayerNetwork(const char* fileName) : Network(0, 0) {
+  try {
+    readFile(fileName);
+  } catch (...) {
+    destroyLayers();
+    throw;
+  }
+}
+
+void MultiLayerNetwork::readFile(const char* fileName) {
+  File file;
+  try {
+    file.open(fileName);
+  } catch (const Exception& e) {
+    throw Exception(kPrefix + "() - " + e.getMessage());
+  }
+  if (file.readWord() != "MultiLayerNetwork") {
+    throw Exception(kPrefix + "() - File supplied is not about this type of network.");
+  }
+
+  int divisor = MAX_LAYER_SIZE;
+  // A layer size must fit the labels of both the file and this network.
+  auto checkSize = [&divisor](int size) {
+    if (size < 0) fileError("Negative layer size.");
+    if (size > divisor) fileError("Layer size above MAX_LAYER_SIZE.");
+  };
+
+  bool connections = false;
+  while (!file.eof()) {
+    const std::string word = file.readWord();
+    if (word == "INPUTS") {
+      const int inputs = file.readInt();
+      if (!layers_.empty()) fileError("INPUTS appears more than once.");
+      checkSize(inputs);
+      inputCount_ = inputs;
+      layers_.push_back(new InputLayer(0, inputs));
+    } else if (word == "OUTPUTS") {
+      outputCount_ = file.readInt();
+    } else if (word == "MAX_LAYER_SIZE") {
+      divisor = file.readInt();
+      if (divisor <= 0) fileError("MAX_LAYER_SIZE must be greater than 0.");
+      for (const Layer* layer : layers_) checkSize(layer->getSize());
+    } else if (word == "SIZE") {
+      const int size = file.readInt();
+      if (layers_.empty()) fileError("SIZE comes before INPUTS.");
+      checkSize(size);
+      MultiLayerNetwork::addLayer(size);  // not the override: a TwoLayerNetwork refuses it
+    } else if (word == "Biases") {
+      if (layers_.empty()) fileError("Biases comes before INPUTS.");
+      for (int l = 1; l <= layerCount_; ++l) {
+        const Layer* layer = layers_[l];
+        for (int n = 0; n < layer->getSize() && !file.eof(); ++n) {
+          static_cast<SimpleNeuron*>(layer->getNeuron(n))->setBias(file.readDouble());
+        }
+      }
+    } else if (word == "BEGIN_META_DATA") {
+      std::string text;
+      // The end of the input ends the block too.
+      while (!file.eof()) {
+        const std::string line = file.readLine();
+        if (line.find("END_META_DATA") != std::string::npos) break;
+        text += line;
+        text += '\n';
+      }
+      if (!text.empty()) text.pop_back();
+      setMetaData(text);
+    } else if (word == "Connections") {
+      if (layers_.empty()) fileError("Connections comes before INPUTS.");
+      connections = true;
+      break;
+    } else {
+      std::cerr << kPrefix << "() - Unrecognized token (" << word << "). Ignoring." << '\n';
+    }
+  }
+  if (layers_.empty()) fileError("INPUTS is missing.");
+
+  const int layers = layerCount_;
+  while (connections && !file.eof()) {
+    const int a = file.readInt();
+    file.readChar();
+    const int b = file.readInt();
+    file.readChar();
+    const double weight = file.readDouble();
+    const int la = a / divisor;
+    const int na = a % divisor;
+    const int lb = b / divisor;
+    const int nb = b % divisor;
+    if (la < 0 || lb <= 0 || la >= layers || lb > layers) {
+      throw Exception(kPrefix +
+                      "() - Error in file. Label of neuron corresponds to an invalid layer.");
+    }
+    if (lb - la != 1) {
+      throw Exception(kPrefix + "() - Error in file. Connection not betwen ith and (i+1)th layer.");
+    }
+    if (na >= layers_[la]->getSize() || nb >= layers_[lb]->getSize()) {
+      throw Exception(kPrefix + "() - Error in file. There aren't that many neurons in the layer.");
+    }
+    connect(la, na, nb, weight);
+  }
+  file.close();
+}
+
+}  // namespace vadov
