@@ -1,0 +1,170 @@
+// Image files through the GDI+ flat API (Windows builds).
+#include <windows.h>
+// objidl.h must precede gdiplus.h: GDI+ uses IStream.
+#include <gdiplus.h>
+#include <objidl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/codec.h"
+
+namespace quillmark {
+namespace detail {
+
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+SRWLOCK codecLock = SRWLOCK_INIT;
+int liveImages = 0;
+ULONG_PTR gdiplusToken = 0;
+bool gdiplusStarted = false;
+
+class CodecLockHold {
+ public:
+  CodecLockHold() { AcquireSRWLockExclusive(&codecLock); }
+  ~CodecLockHold() { ReleaseSRWLockExclusive(&codecLock); }
+  CodecLockHold(const CodecLockHold&) = delete;
+  CodecLockHold& operator=(const CodecLockHold&) = delete;
+};
+
+// File names arrive in the ANSI code page, as the engine converts them.
+bool widen(const char* path, std::wstring& wide) {
+  int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide.assign(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length) != length) return false;
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return true;
+}
+
+std::string lowerExtension(const char* path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+const wchar_t* mimeTypeFor(const char* path) {
+  const std::string ext = lowerExtension(path);
+  if (ext == ".bmp") return L"image/bmp";
+  if (ext == ".png") return L"image/png";
+  if (ext == ".tif" || ext == ".tiff") return L"image/tiff";
+  return nullptr;
+}
+
+bool findEncoder(const wchar_t* mimeType, CLSID& clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (GdipGetImageEncodersSize(&count, &bytes) != Ok || count == 0 || bytes == 0) return false;
+  std::vector<std::uint8_t> buffer(bytes);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+  if (GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType != nullptr && std::wcscmp(codecs[i].MimeType, mimeType) == 0) {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Copies between our R,G,B rows and GDI+'s 24-bit rows, which hold B,G,R.
+void copyRow(const std::uint8_t* from, std::uint8_t* to, int width) {
+  for (int x = 0; x < width; ++x) {
+    to[3 * x + 0] = from[3 * x + 2];
+    to[3 * x + 1] = from[3 * x + 1];
+    to[3 * x + 2] = from[3 * x + 0];
+  }
+}
+
+struct BitmapHolder {
+  GpBitmap* bitmap = nullptr;
+  ~BitmapHolder() {
+    if (bitmap != nullptr) GdipDisposeImage(bitmap);
+  }
+};
+
+}  // namespace
+
+bool decodeImageFile(const char* path, Raster& out) {
+  if (path == nullptr || !gdiplusStarted) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
+  std::wstring widePath;
+  if (!widen(path, widePath)) return false;
+
+  BitmapHolder holder;
+  if (GdipCreateBitmapFromFile(widePath.c_str(), &holder.bitmap) != Ok) return false;
+  UINT width = 0;
+  UINT height = 0;
+  if (GdipGetImageWidth(holder.bitmap, &width) != Ok ||
+      GdipGetImageHeight(holder.bitmap, &height) != Ok || !imageSizeAllowed(width, height))
+    return false;
+
+  GpRect rect(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+  BitmapData data = {};
+  if (GdipBitmapLockBits(holder.bitmap, &rect, ImageLockModeRead, PixelFormat24bppRGB, &data) != Ok)
+    return false;
+  Raster raster;
+  raster.width = static_cast<int>(width);
+  raster.height = static_cast<int>(height);
+  raster.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  const auto* scan0 = static_cast<const std::uint8_t*>(data.Scan0);
+  for (int y = 0; y < raster.height; ++y) {
+    copyRow(scan0 + static_cast<std::ptrdiff_t>(y) * data.Stride,
+            &raster.rgb[static_cast<std::size_t>(y) * width * 3], raster.width);
+  }
+  GdipBitmapUnlockBits(holder.bitmap, &data);
+  out = std::move(raster);
+  return true;
+}
+
+bool encodeImageFile(const char* path, const Raster& in) {
+  if (path == nullptr || !gdiplusStarted || !imageSizeAllowed(in.width, in.height) ||
+      in.rgb.size() != static_cast<std::size_t>(in.width) * in.height * 3)
+    return false;
+  const wchar_t* mimeType = mimeTypeFor(path);
+  CLSID encoder;
+  std::wstring widePath;
+  if (mimeType == nullptr || !findEncoder(mimeType, encoder) || !widen(path, widePath))
+    return false;
+
+  // GDI+ rows are padded to four bytes.
+  const int stride = (in.width * 3 + 3) & ~3;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * in.height);
+  for (int y = 0; y < in.height; ++y) {
+    copyRow(&in.rgb[static_cast<std::size_t>(y) * in.width * 3],
+            &pixels[static_cast<std::size_t>(y) * stride], in.width);
+  }
+  BitmapHolder holder;
+  if (GdipCreateBitmapFromScan0(in.width, in.height, stride, PixelFormat24bppRGB, pixels.data(),
+                                &holder.bitmap) != Ok)
+    return false;
+  return GdipSaveImageToFile(holder.bitmap, widePath.c_str(), &encoder, nullptr) == Ok;
+}
+
+void codecAcquire() {
+  CodecLockHold hold;
+  if (liveImages++ == 0) {
+    GdiplusStartupInput input;
+    gdiplusStarted = GdiplusStartup(&gdiplusToken, &input, nullptr) == Ok;
+  }
+}
+
+void codecRelease() {
+  CodecLockHold hold;
+  if (liveImages > 0 && --liveImages == 0 && gdiplusStarted) {
+    GdiplusShutdown(gdiplusToken);
+    gdiplusStarted = false;
+  }
+}
+
+}  // namespace detail
+}  // namespace quillmark
