@@ -1,0 +1,65 @@
+// quillmark harvest: turns a page of known text into training samples.
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/harvest.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace {
+
+const char kHelp[] =
+    "Usage: quillmark harvest PAGE TRUTH.txt -d DIR\n"
+    "Cuts a page of known text into training samples. The page is segmented as\n"
+    "recognition does it; glyph j of text line i is paired with the j-th non-space\n"
+    "character of the i-th non-blank line of TRUTH.txt, and the glyph's 16 x 16 image is\n"
+    "written into DIR as LABEL_NNNN.bmp (LABEL the class index, e.g. 26_0007.bmp for\n"
+    "'A'), numbered on from the samples already there.\n"
+    "\n"
+    "A line whose glyph count differs from its character count is reported and nothing\n"
+    "is written for it; characters outside the character table are reported and\n"
+    "skipped. Exit status: 0 when every line was harvested, 1 when a line was skipped or\n"
+    "nothing could be harvested (the page and the truth have different line counts).\n"
+    "\n"
+    "Options:\n"
+    "  -d, --dir DIR  folder for the samples (created when missing)\n"
+    "  -h, --help     show this help\n";
+
+}  // namespace
+
+int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const char* name = "harvest";
+  ParsedArguments parsed;
+  std::string error;
+  if (!parseArguments(args, {{"-d", "--dir", true}}, parsed, error)) {
+    return usageError(err, name, error);
+  }
+  if (parsed.has("--help")) {
+    out << kHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 2) return usageError(err, name, "expected PAGE and TRUTH.txt");
+  if (!parsed.has("--dir")) return usageError(err, name, "missing -d DIR");
+
+  std::string truth;
+  if (!readTextFile(parsed.positional[1], truth, error)) return failure(err, name, error);
+  HarvestResult result;
+  std::ostringstream report;
+  const bool done =
+      harvestPage(parsed.positional[0], truth, parsed.last("--dir"), report, result, error);
+  std::string problems = report.str();
+  for (std::size_t start = 0; start < problems.size();) {
+    std::size_t end = problems.find('\n', start);
+    failure(err, name, problems.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!done) return failure(err, name, error);
+  out << result.samplesWritten << " samples written to " << parsed.last("--dir") << "\n";
+  return result.linesSkipped > 0 ? kExitFailure : kExitOk;
+}
+
+}  // namespace cli
+}  // namespace quillmark

@@ -1,0 +1,33 @@
+#include "cli/ink_page.h"
+
+#include "image/cimage.h"
+
+namespace quillmark {
+namespace cli {
+
+bool inkPageToImage(const InkPage& page, CImage& image) {
+  if (!image.Create(page.width, page.height, 24)) return false;
+  const ColorRef white = 0x00FFFFFF;
+  const ColorRef black = 0x00000000;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) image.SetPixel(x, y, page.at(x, y) ? black : white);
+  }
+  return true;
+}
+
+bool saveInkPage(const InkPage& page, const std::string& fileName, std::string& error) {
+  CImage image;
+  if (!inkPageToImage(page, image)) {
+    error = "cannot make a " + std::to_string(page.width) + " x " + std::to_string(page.height) +
+            " page image";
+    return false;
+  }
+  if (!image.Save(fileName.c_str())) {
+    error = "cannot write '" + fileName + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cli
+}  // namespace quillmark

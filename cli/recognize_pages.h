@@ -1,0 +1,29 @@
+// Recognition of page files with one network, shared by `quillmark ocr` and the accuracy
+// benchmark.
+#ifndef QUILLMARK_CLI_RECOGNIZE_PAGES_H_
+#define QUILLMARK_CLI_RECOGNIZE_PAGES_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "neuralnet/two_layer_network.h"
+
+namespace quillmark {
+namespace cli {
+
+// Reads a recognition network; nullptr with the library's message (or the shape that is
+// wrong) in `error`.
+std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
+                                                               std::string& error);
+
+// Loads, segments and recognises one page, writing its lines to `out`. `glyphs` receives
+// the number of glyph boxes recognised. False with `error` when the page does not load or
+// the network fails on it.
+bool recognizePageFile(const std::string& pagePath, vadov::Network& network, std::ostream& out,
+                       const std::string& dumpPrefix, int& glyphs, std::string& error);
+
+}  // namespace cli
+}  // namespace quillmark
+
+#endif  // QUILLMARK_CLI_RECOGNIZE_PAGES_H_

@@ -1,0 +1,82 @@
+// quillmark render: draws text in a font as a page image for harvesting and testing.
+#include <algorithm>
+
+#include "cli/command_line.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/text_renderer.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace {
+
+const char kHelp[] =
+    "Usage: quillmark render FONT -s PX (-t TEXT | -f FILE | --alphabet) -o PAGE\n"
+    "Draws text in a TrueType/OpenType font, black on white, glyph by glyph with blank\n"
+    "columns between glyphs, blank rows between lines and a blank margin, as the\n"
+    "recognition expects a page to look.\n"
+    "\n"
+    "Options:\n"
+    "  -s, --size PX      font size in pixels per em (4 to 1000)\n"
+    "  -t, --text TEXT    the text to draw; newlines separate lines\n"
+    "  -f, --file FILE    draw the lines of a text file (UTF-8)\n"
+    "      --alphabet     draw the 80 characters of the character table in four lines\n"
+    "                     with wide gaps (the lines of data/alphabet.txt)\n"
+    "  -o, --output PAGE  page image to write; .bmp or .png\n"
+    "  -h, --help         show this help\n";
+
+}  // namespace
+
+int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const char* name = "render";
+  ParsedArguments parsed;
+  std::string error;
+  if (!parseArguments(args,
+                      {{"-s", "--size", true},
+                       {"-t", "--text", true},
+                       {"-f", "--file", true},
+                       {"", "--alphabet", false},
+                       {"-o", "--output", true}},
+                      parsed, error)) {
+    return usageError(err, name, error);
+  }
+  if (parsed.has("--help")) {
+    out << kHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 1) return usageError(err, name, "expected one FONT");
+  int sources = parsed.has("--text") + parsed.has("--file") + parsed.has("--alphabet");
+  if (sources != 1) return usageError(err, name, "give exactly one of -t, -f and --alphabet");
+  if (!parsed.has("--size")) return usageError(err, name, "missing -s PX");
+  if (!parsed.has("--output")) return usageError(err, name, "missing -o PAGE");
+  int pixelSize = 0;
+  if (!parseInt(parsed.last("--size"), 4, 1000, pixelSize)) {
+    return usageError(err, name, "pixel size '" + parsed.last("--size") + "' is not 4 to 1000");
+  }
+
+  std::vector<std::string> lines;
+  RenderLayout layout;
+  if (parsed.has("--alphabet")) {
+    lines = alphabetLines();
+    layout.glyphGap = std::max(4, pixelSize / 2);
+  } else if (parsed.has("--text")) {
+    lines = splitLines(parsed.last("--text"));
+  } else {
+    std::string text;
+    if (!readTextFile(parsed.last("--file"), text, error)) return failure(err, name, error);
+    lines = splitLines(text);
+  }
+
+  TextRenderer renderer;
+  InkPage page;
+  if (!renderer.open(parsed.positional[0], pixelSize, error) ||
+      !renderer.render(lines, layout, page, error) ||
+      !saveInkPage(page, parsed.last("--output"), error)) {
+    return failure(err, name, error);
+  }
+  return kExitOk;
+}
+
+}  // namespace cli
+}  // namespace quillmark

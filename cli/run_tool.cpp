@@ -1,0 +1,46 @@
+#include "cli/commands.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: quillmark COMMAND [ARGS...]\n"
+    "Recognise printed text in page images, and train the network that does it.\n"
+    "\n"
+    "Commands:\n"
+    "  ocr      recognise pages: quillmark ocr PAGE... [-e NET] [-o OUT]\n"
+    "  train    train a network on a folder of samples: quillmark train SAMPLES_DIR -e NET\n"
+    "  harvest  cut a page of known text into samples: quillmark harvest PAGE TRUTH.txt -d DIR\n"
+    "  render   draw text in a font as a page image: quillmark render FONT -s PX -t TEXT -o PAGE\n"
+    "\n"
+    "Run 'quillmark COMMAND --help' for the options of a command.\n";
+
+}  // namespace
+
+int runTool(const Arguments& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::string& command = args[0];
+  const Arguments rest(args.begin() + 1, args.end());
+  if (command == "ocr") return ocrCommand(rest, out, err);
+  if (command == "train") return trainCommand(rest, out, err);
+  if (command == "harvest") return harvestCommand(rest, out, err);
+  if (command == "render") return renderCommand(rest, out, err);
+  if (command == "-h" || command == "--help" || command == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    out << "quillmark " << QUILLMARK_VERSION << "\n";
+    return kExitOk;
+  }
+  err << "quillmark: unknown command '" << command << "' (try 'quillmark --help')\n";
+  return kExitUsage;
+}
+
+}  // namespace cli
+}  // namespace quillmark

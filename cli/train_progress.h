@@ -1,0 +1,40 @@
+// Training progress on stderr: a redrawn bar on a terminal, plain lines in a log.
+#ifndef QUILLMARK_CLI_TRAIN_PROGRESS_H_
+#define QUILLMARK_CLI_TRAIN_PROGRESS_H_
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace quillmark {
+namespace cli {
+
+// One progress report: "epoch 120/2000, 48000 pairs/s, 0:41 left", with a bar in front
+// when `bar` is true.
+std::string formatProgress(int epochsDone, int epochs, double pairsPerSecond, double secondsLeft,
+                           bool bar);
+
+// "1:05:09" or "4:07" or "0:00" for a count of seconds.
+std::string formatDuration(double seconds);
+
+class TrainProgress {
+ public:
+  TrainProgress(std::ostream& err, bool terminal);
+
+  // Called after every epoch with the number of pairs each epoch presents.
+  void update(int epochsDone, int epochs, int pairs);
+  // Ends the bar's line on a terminal.
+  void finish();
+
+ private:
+  std::ostream& err_;
+  bool terminal_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_;
+};
+
+}  // namespace cli
+}  // namespace quillmark
+
+#endif  // QUILLMARK_CLI_TRAIN_PROGRESS_H_
