@@ -2,8 +2,9 @@
 #ifndef QUILLMARK_CONTROL_BSTR_PROPERTY_H_
 #define QUILLMARK_CONTROL_BSTR_PROPERTY_H_
 
-#include <oleauto.h>
 #include <windows.h>
+// oleauto.h needs the types of windows.h.
+#include <oleauto.h>
 
 #include "engine/engine_state.h"
 
