@@ -24,6 +24,13 @@ class FastPath {
   static bool train(MultiLayerNetwork& net, TrainingSet& set, int epochs, double learningRate,
                     double momentum, bool verbose);
   static bool getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output);
+
+  // On by default; tests and benchmarks switch it off to run the object path.
+  static void setEnabled(bool enabled);
+  static bool isEnabled();
+
+ private:
+  struct Access;  // fast_path.cpp: the library internals the fast route reads and writes
 };
 
 }  // namespace vadov

@@ -26,9 +26,11 @@ Link::Link(Neuron* destination, Neuron* source, double weight)
       previousDeltaWeight_(0.0) {
   destination_->invalidateOutputCache();
   source_->invalidateErrorCache();
+  ++destination_->linkVersion_;
 }
 
 Link::~Link() {
+  ++destination_->linkVersion_;
   removeFirstEqual(destination_->inputLinks_, this);
   removeFirstEqual(source_->outputLinks_, this);
 }
@@ -41,6 +43,7 @@ void Link::updateWeight() {
   weight_ += deltaWeight_;
   previousDeltaWeight_ = deltaWeight_;
   deltaWeight_ = 0.0;
+  ++destination_->linkVersion_;
 }
 
 }  // namespace vadov

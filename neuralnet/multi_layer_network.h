@@ -3,6 +3,7 @@
 #ifndef QUILLMARK_NEURALNET_MULTI_LAYER_NETWORK_H_
 #define QUILLMARK_NEURALNET_MULTI_LAYER_NETWORK_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ class MultiLayerNetwork : public Network {
 
   int layerCount_ = 0;
   std::vector<Layer*> layers_;  // owned; index 0 is the InputLayer
+  std::shared_ptr<void> fastPathCache_;  // FastPath's packed copy for getOutput
 };
 
 }  // namespace vadov

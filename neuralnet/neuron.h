@@ -60,6 +60,10 @@ class Neuron {
  private:
   friend class Link;
   friend class FastPath;
+
+  // Counts changes of the input links (added, removed, weight moved); FastPath's packed
+  // copy of a network is valid while these stay as they were.
+  unsigned long long linkVersion_ = 0;
 };
 
 }  // namespace vadov
