@@ -1,0 +1,59 @@
+// EngineState::LoadFontSamples and BuildTrainingSet: the sample folder as a training set.
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/character_table.h"
+#include "engine/engine_state.h"
+#include "engine/glyph_encoder.h"
+#include "engine/sample_label.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr int kInputSize = 256;
+constexpr double kTrueOutput = 0.9;
+constexpr double kOtherOutput = 0.1;
+
+}  // namespace
+
+void EngineState::LoadFontSamples() {
+  // A fresh scan each time, so a second Train does not see every sample twice.
+  clearSamples();
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(settings_.sampleFolder, ec);
+  if (ec) return;  // a missing folder has no entries
+  for (const std::filesystem::directory_iterator end; entries != end; entries.increment(ec)) {
+    if (ec) return;
+    std::string path;
+    try {
+      path = settings_.sampleFolder + entries->path().filename().string();
+    } catch (const std::system_error&) {
+      continue;  // a name the narrow code page cannot hold
+    }
+    auto image = std::make_unique<CImage>();
+    if (!image->Load(path.c_str())) continue;  // folders, text files, networks...
+    samplePaths.reserve(samplePaths.size() + 1);
+    sampleImages.push_back(image.release());
+    samplePaths.push_back(std::move(path));
+  }
+}
+
+vadov::TrainingSet* EngineState::BuildTrainingSet(std::vector<CImage*> images,
+                                                  std::vector<std::string> paths) {
+  auto set = std::make_unique<vadov::TrainingSet>(kInputSize, kClassCount);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    // A sample without a path or outside the 80 classes has no place in the set.
+    if (images[i] == nullptr || i >= paths.size()) continue;
+    int label = 0;
+    if (!sampleLabel(paths[i], settings_.sampleFolder, label)) continue;
+    vadov::Vector output(kClassCount, kOtherOutput);
+    output[label] = kTrueOutput;
+    set->addIOpair(GlyphEncoder(*images[i]), std::move(output));
+  }
+  set->save(settings_.trainingSetFile.c_str(), vadov::TEXT_FILE);
+  return set.release();
+}
+
+}  // namespace quillmark

@@ -1,0 +1,53 @@
+// EngineState::Train: a fresh network trained on the sample folder, saved to Engine.
+#include <memory>
+
+#include "engine/engine_state.h"
+#include "engine/guarded_call.h"
+#include "neuralnet/two_layer_network.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr int kInputs = 256;
+constexpr int kHidden = 320;
+constexpr int kOutputs = 80;
+
+}  // namespace
+
+HRESULT EngineState::Train() {
+  return Train(TrainOptions());
+}
+
+HRESULT EngineState::Train(const TrainOptions& options) {
+  return guardedCall(lastError_, [this, &options]() -> HRESULT {
+    const std::string networkName = narrowFileName(Engine);
+    LoadFontSamples();
+    vadov::TwoLayerNetwork network(kInputs, kHidden, kOutputs);
+    // The weights are drawn before the set exists.
+    network.connectAll();
+    std::unique_ptr<vadov::TrainingSet> set(BuildTrainingSet(sampleImages, samplePaths));
+
+    if (!options.onEpoch && !options.cancelled) {
+      network.train(*set, options.epochs, options.learningRate, options.momentum);
+    } else {
+      // One epoch per call trains exactly as one call of all epochs does.
+      for (int done = 0; done < options.epochs; ++done) {
+        if (options.cancelled && options.cancelled()) {
+          lastError_ = "interrupted";
+          return E_ABORT;
+        }
+        network.train(*set, 1, options.learningRate, options.momentum);
+        if (options.onEpoch) options.onEpoch(done + 1, options.epochs);
+      }
+      if (options.cancelled && options.cancelled()) {
+        lastError_ = "interrupted";
+        return E_ABORT;
+      }
+    }
+    network.save(networkName.c_str());
+    return S_OK;
+  });
+}
+
+}  // namespace quillmark
