@@ -1,4 +1,5 @@
 // EngineState::LoadFontSamples and BuildTrainingSet: the sample folder as a training set.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -24,14 +25,20 @@ void EngineState::LoadFontSamples() {
   std::error_code ec;
   std::filesystem::directory_iterator entries(settings_.sampleFolder, ec);
   if (ec) return;  // a missing folder has no entries
+  // Names in sorted order, as an NTFS listing gives them: the training order, and so the
+  // trained network, must not depend on the file system's own listing order.
+  std::vector<std::string> names;
   for (const std::filesystem::directory_iterator end; entries != end; entries.increment(ec)) {
-    if (ec) return;
-    std::string path;
+    if (ec) break;
     try {
-      path = settings_.sampleFolder + entries->path().filename().string();
+      names.push_back(entries->path().filename().string());
     } catch (const std::system_error&) {
       continue;  // a name the narrow code page cannot hold
     }
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string path = settings_.sampleFolder + name;
     auto image = std::make_unique<CImage>();
     if (!image->Load(path.c_str())) continue;  // folders, text files, networks...
     samplePaths.reserve(samplePaths.size() + 1);
