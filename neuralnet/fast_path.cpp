@@ -1,15 +1,356 @@
 #include "neuralnet/fast_path.h"
 
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "neuralnet/exception.h"
+#include "neuralnet/fast_path_kernel.h"
+#include "neuralnet/input_layer.h"
+#include "neuralnet/input_neuron.h"
+#include "neuralnet/layer.h"
+#include "neuralnet/link.h"
+#include "neuralnet/multi_layer_network.h"
+#include "neuralnet/simple_neuron.h"
+#include "neuralnet/training_set.h"
+
 namespace vadov {
+namespace {
 
-// No fast route yet: the object path does all the work.
+bool fastPathEnabled = true;
 
-bool FastPath::train(MultiLayerNetwork&, TrainingSet&, int, double, double, bool) {
-  return false;
+// What getOutput keeps between calls: the packed weights and what they were packed from.
+struct EvaluationCache {
+  std::vector<const Layer*> layers;
+  std::vector<int> sizes;
+  std::vector<unsigned long long> versions;  // one per neuron after the input layer
+  detail::PackedNetwork packed;
+};
+
+}  // namespace
+
+void FastPath::setEnabled(bool enabled) {
+  fastPathEnabled = enabled;
 }
 
-bool FastPath::getOutput(MultiLayerNetwork&, const Vector&, Vector&) {
-  return false;
+bool FastPath::isEnabled() {
+  return fastPathEnabled;
+}
+
+struct FastPath::Access {
+  static InputNeuron* inputNeuron(const MultiLayerNetwork& net, int i) {
+    return static_cast<InputNeuron*>(net.layers_[0]->neurons_[i]);
+  }
+  static SimpleNeuron* neuron(const MultiLayerNetwork& net, int layer, int j) {
+    return static_cast<SimpleNeuron*>(net.layers_[layer]->neurons_[j]);
+  }
+
+  // The ordinary form: an InputLayer of InputNeurons, then layers of SimpleNeurons, each
+  // neuron linked from every neuron of the layer below in index order (and listed in the
+  // sources' output links in index order too), one activation function pair per layer, and
+  // counts that agree with the layers. Any other network runs the object path.
+  static bool isOrdinary(const MultiLayerNetwork& net) {
+    const int count = net.layerCount_;
+    if (count < 1 || net.layers_.size() != static_cast<std::size_t>(count) + 1) return false;
+    for (int l = 0; l <= count; ++l) {
+      const Layer* layer = net.layers_[l];
+      if (typeid(*layer) != (l == 0 ? typeid(InputLayer) : typeid(Layer))) return false;
+      if (layer->size_ < 1 || layer->neurons_.size() != static_cast<std::size_t>(layer->size_)) {
+        return false;
+      }
+    }
+    if (net.getInputCount() != net.layers_[0]->size_) return false;
+    if (net.getOutputCount() != net.layers_[count]->size_) return false;
+
+    for (const Neuron* input : net.layers_[0]->neurons_) {
+      if (typeid(*input) != typeid(InputNeuron) || !input->inputLinks_.empty()) return false;
+    }
+    for (int l = 1; l <= count; ++l) {
+      const std::vector<Neuron*>& sources = net.layers_[l - 1]->neurons_;
+      const std::vector<Neuron*>& neurons = net.layers_[l]->neurons_;
+      for (const Neuron* source : sources) {
+        if (source->outputLinks_.size() != neurons.size()) return false;
+      }
+      const SimpleNeuron* first = static_cast<const SimpleNeuron*>(neurons[0]);
+      for (std::size_t j = 0; j < neurons.size(); ++j) {
+        const Neuron* n = neurons[j];
+        if (typeid(*n) != typeid(SimpleNeuron)) return false;
+        const auto* simple = static_cast<const SimpleNeuron*>(n);
+        if (simple->activationFunction_ != first->activationFunction_ ||
+            simple->derivative_ != first->derivative_) {
+          return false;
+        }
+        if (l == count && !n->outputLinks_.empty()) return false;
+        if (n->inputLinks_.size() != sources.size()) return false;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+          const Link* link = n->inputLinks_[i];
+          if (typeid(*link) != typeid(Link) || link->source_ != sources[i] ||
+              link->destination_ != n || sources[i]->outputLinks_[j] != link) {
+            return false;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // Whether setInput leaves every neuron after the input layer stale, as the packed
+  // evaluation assumes: a valid neuron is reached by the invalidation only through a valid
+  // neuron of the layer below.
+  static bool inputReachesAll(const MultiLayerNetwork& net) {
+    bool belowHasValid = false;
+    for (const Neuron* input : net.layers_[0]->neurons_) belowHasValid |= input->outputValid_;
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      bool hasValid = false;
+      for (const Neuron* n : net.layers_[l]->neurons_) hasValid |= n->outputValid_;
+      if (hasValid && !belowHasValid) return false;
+      belowHasValid = hasValid;
+    }
+    return true;
+  }
+
+  // Training computes every hidden error afresh only when none is cached as valid.
+  static bool hiddenErrorsStale(const MultiLayerNetwork& net) {
+    for (int l = 1; l < net.layerCount_; ++l) {
+      for (const Neuron* n : net.layers_[l]->neurons_) {
+        if (n->errorValid_) return false;
+      }
+    }
+    return true;
+  }
+
+  static void pack(const MultiLayerNetwork& net, detail::PackedNetwork& packed) {
+    packed.layers.resize(net.layerCount_);
+    packed.current = 0;
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      detail::PackedLayer& layer = packed.layers[l - 1];
+      const std::vector<Neuron*>& neurons = net.layers_[l]->neurons_;
+      layer.resize(net.layers_[l - 1]->size_, static_cast<int>(neurons.size()));
+      const auto* first = static_cast<const SimpleNeuron*>(neurons[0]);
+      layer.function = first->activationFunction_;
+      layer.derivative = first->derivative_;
+      for (int j = 0; j < layer.size; ++j) {
+        const auto* n = static_cast<const SimpleNeuron*>(neurons[j]);
+        layer.hasBias[j] = n->hasBias_;
+        layer.bias[j] = n->hasBias_ ? n->bias_ : 0.0;
+        for (int i = 0; i < layer.sources; ++i) {
+          const Link* link = n->inputLinks_[i];
+          layer.weight[static_cast<std::size_t>(i) * layer.stride + j] = link->weight_;
+          layer.previous[static_cast<std::size_t>(i) * layer.stride + j] =
+              link->previousDeltaWeight_;
+        }
+      }
+    }
+  }
+
+  // The state the object path leaves after the update of the pair `input` (the current
+  // set of the packed network): links moved with nothing pending, stale outputs and errors
+  // holding that pair's values, input neurons holding its input.
+  static void writeBack(MultiLayerNetwork& net, const detail::PackedNetwork& packed,
+                        const Vector& input) {
+    const int c = packed.current;
+    for (int i = 0; i < net.layers_[0]->size_; ++i) {
+      InputNeuron* n = inputNeuron(net, i);
+      n->activation_ = input[i];
+      n->output_ = input[i];
+      n->outputValid_ = true;
+      n->errorValid_ = false;
+    }
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      const detail::PackedLayer& layer = packed.layers[l - 1];
+      for (int j = 0; j < layer.size; ++j) {
+        SimpleNeuron* n = neuron(net, l, j);
+        for (int i = 0; i < layer.sources; ++i) {
+          Link* link = n->inputLinks_[i];
+          link->weight_ = layer.weight[static_cast<std::size_t>(i) * layer.stride + j];
+          link->previousDeltaWeight_ =
+              layer.previous[static_cast<std::size_t>(i) * layer.stride + j];
+          link->deltaWeight_ = 0.0;
+        }
+        if (n->hasBias_) {
+          n->bias_ = layer.bias[j];
+          n->biasDelta_ = 0.0;
+        }
+        n->activation_ = layer.activation[c][j];
+        n->output_ = layer.output[c][j];
+        n->error_ = layer.error[j];
+        n->outputValid_ = false;
+        n->errorValid_ = false;
+        ++n->linkVersion_;
+      }
+    }
+  }
+
+  static InputLayer* inputLayer(const MultiLayerNetwork& net) { return net.inputLayer(); }
+
+  // The packed copy for getOutput, repacked when any link, layer or activation function
+  // changed since it was made; null when the network is not of the ordinary form.
+  static EvaluationCache* evaluationCache(MultiLayerNetwork& net) {
+    auto* cache = static_cast<EvaluationCache*>(net.fastPathCache_.get());
+    if (cache && !stillMatches(net, *cache)) cache = nullptr;
+    if (!cache) {
+      net.fastPathCache_.reset();
+      if (!isOrdinary(net)) return nullptr;
+      auto fresh = std::make_shared<EvaluationCache>();
+      record(net, *fresh);
+      pack(net, fresh->packed);
+      net.fastPathCache_ = fresh;
+      cache = fresh.get();
+    }
+    // Biases are cheap to read and change without touching a link.
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      detail::PackedLayer& layer = cache->packed.layers[l - 1];
+      for (int j = 0; j < layer.size; ++j) {
+        const SimpleNeuron* n = neuron(net, l, j);
+        layer.bias[j] = n->hasBias_ ? n->bias_ : 0.0;
+      }
+    }
+    return cache;
+  }
+
+  static void record(const MultiLayerNetwork& net, EvaluationCache& cache) {
+    cache.layers.assign(net.layers_.begin(), net.layers_.end());
+    cache.sizes.clear();
+    cache.versions.clear();
+    for (const Layer* layer : net.layers_) cache.sizes.push_back(layer->size_);
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      for (const Neuron* n : net.layers_[l]->neurons_) cache.versions.push_back(n->linkVersion_);
+    }
+  }
+
+  static bool stillMatches(const MultiLayerNetwork& net, const EvaluationCache& cache) {
+    if (net.layers_.size() != cache.layers.size() ||
+        net.layerCount_ + 1 != static_cast<int>(net.layers_.size()))
+      return false;
+    for (std::size_t l = 0; l < net.layers_.size(); ++l) {
+      if (net.layers_[l] != cache.layers[l] || net.layers_[l]->size_ != cache.sizes[l])
+        return false;
+      if (net.layers_[l]->neurons_.size() != static_cast<std::size_t>(cache.sizes[l])) return false;
+    }
+    if (net.getInputCount() != cache.sizes.front() || net.getOutputCount() != cache.sizes.back()) {
+      return false;
+    }
+    std::size_t v = 0;
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      const detail::PackedLayer& layer = cache.packed.layers[l - 1];
+      for (int j = 0; j < layer.size; ++j) {
+        const SimpleNeuron* n = neuron(net, l, j);
+        if (n->linkVersion_ != cache.versions[v++] || n->activationFunction_ != layer.function ||
+            n->derivative_ != layer.derivative || (n->hasBias_ != 0) != (layer.hasBias[j] != 0)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The caches as the demand-driven evaluation of `input` leaves them.
+  static void storeEvaluation(MultiLayerNetwork& net, const detail::PackedNetwork& packed,
+                              const Vector& input) {
+    for (int i = 0; i < net.layers_[0]->size_; ++i) {
+      InputNeuron* n = inputNeuron(net, i);
+      n->activation_ = input[i];
+      n->output_ = input[i];
+      n->outputValid_ = true;
+    }
+    for (int l = 1; l <= net.layerCount_; ++l) {
+      const detail::PackedLayer& layer = packed.layers[l - 1];
+      for (int j = 0; j < layer.size; ++j) {
+        SimpleNeuron* n = neuron(net, l, j);
+        n->activation_ = layer.activation[0][j];
+        n->output_ = layer.output[0][j];
+        n->outputValid_ = true;
+      }
+    }
+  }
+};
+
+bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, double learningRate,
+                     double momentum, bool verbose) {
+  if (!fastPathEnabled || epochs <= 0) return false;
+  if (!Access::isOrdinary(net) || !Access::inputReachesAll(net) ||
+      !Access::hiddenErrorsStale(net)) {
+    return false;
+  }
+  detail::PackedNetwork packed;
+  Access::pack(net, packed);
+  const int inputs = net.getInputCount();
+  const int outputs = net.getOutputCount();
+
+  // input[c] and desired[c] hold the pair in hand; c follows packed.current.
+  Vector input[2];
+  Vector desired[2];
+  bool trained = false;
+  bool written = false;
+  const auto writeBack = [&]() {
+    if (trained && !written) Access::writeBack(net, packed, input[packed.current]);
+    written = true;
+  };
+  const auto fits = [&](const Vector& in, const Vector& out) {
+    return static_cast<int>(out.size()) >= outputs && static_cast<int>(in.size()) == inputs;
+  };
+  // A pair the object path refuses, refused the same way once the earlier pairs are in.
+  const auto refuse = [&](const Vector& in, const Vector& out) {
+    writeBack();
+    if (static_cast<int>(out.size()) < outputs) throw Exception(net.incompatibleSetMessage());
+    Access::inputLayer(net)->setInput(in);  // throws the input layer's message
+  };
+
+  try {
+    for (int epoch = 0; epoch < epochs; ++epoch) {
+      if (verbose) std::cerr << "Begin epoch " << epoch << std::endl;
+      set.initialize();
+      if (set.epochOver()) continue;
+      int n = 1 - packed.current;
+      set.getNextPair(input[n], desired[n]);
+      if (!fits(input[n], desired[n])) refuse(input[n], desired[n]);
+      packed.forward(input[n].data(), n);
+      packed.current = n;
+      for (;;) {
+        const int c = packed.current;
+        n = 1 - c;
+        packed.computeErrors(desired[c].data());
+        // The next pair is fetched early so that its evaluation can share the update sweep.
+        bool haveNext = false;
+        std::exception_ptr failure;
+        if (!set.epochOver()) {
+          try {
+            set.getNextPair(input[n], desired[n]);
+            haveNext = true;
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        }
+        const bool fused = haveNext && fits(input[n], desired[n]);
+        packed.update(input[c].data(), fused ? input[n].data() : nullptr, learningRate, momentum);
+        trained = true;
+        if (failure) std::rethrow_exception(failure);
+        if (!haveNext) break;
+        if (!fused) refuse(input[n], desired[n]);
+      }
+    }
+  } catch (...) {
+    writeBack();
+    throw;
+  }
+  writeBack();
+  return true;
+}
+
+bool FastPath::getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output) {
+  if (!fastPathEnabled) return false;
+  EvaluationCache* cache = Access::evaluationCache(net);
+  // A wrong length is left to the object path, which reports it.
+  if (!cache || static_cast<int>(input.size()) != cache->sizes.front()) return false;
+  if (!Access::inputReachesAll(net)) return false;
+  cache->packed.forward(input.data(), 0);
+  Access::storeEvaluation(net, cache->packed, input);
+  const double* out = cache->packed.layers.back().output[0].data();
+  output.assign(out, out + cache->sizes.back());
+  return true;
 }
 
 }  // namespace vadov

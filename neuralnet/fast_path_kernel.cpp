@@ -1,0 +1,301 @@
+#include "neuralnet/fast_path_kernel.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vadov {
+namespace detail {
+namespace {
+
+// Two neighbouring neurons computed side by side: plain IEEE multiplications and additions
+// per lane, so each lane gets exactly the result of the scalar code.
+#if defined(__SSE2__)
+using Pair = __m128d;
+inline Pair load(const double* p) {
+  return _mm_loadu_pd(p);
+}
+inline void store(double* p, Pair v) {
+  _mm_storeu_pd(p, v);
+}
+inline Pair broadcast(double x) {
+  return _mm_set1_pd(x);
+}
+inline Pair make(double lo, double hi) {
+  return _mm_set_pd(hi, lo);
+}
+inline Pair add(Pair a, Pair b) {
+  return _mm_add_pd(a, b);
+}
+inline Pair mul(Pair a, Pair b) {
+  return _mm_mul_pd(a, b);
+}
+inline Pair lows(Pair a, Pair b) {
+  return _mm_unpacklo_pd(a, b);
+}
+inline Pair highs(Pair a, Pair b) {
+  return _mm_unpackhi_pd(a, b);
+}
+#else
+struct Pair {
+  double lo, hi;
+};
+inline Pair load(const double* p) {
+  return {p[0], p[1]};
+}
+inline void store(double* p, Pair v) {
+  p[0] = v.lo;
+  p[1] = v.hi;
+}
+inline Pair broadcast(double x) {
+  return {x, x};
+}
+inline Pair make(double lo, double hi) {
+  return {lo, hi};
+}
+inline Pair add(Pair a, Pair b) {
+  return {a.lo + b.lo, a.hi + b.hi};
+}
+inline Pair mul(Pair a, Pair b) {
+  return {a.lo * b.lo, a.hi * b.hi};
+}
+inline Pair lows(Pair a, Pair b) {
+  return {a.lo, b.lo};
+}
+inline Pair highs(Pair a, Pair b) {
+  return {a.hi, b.hi};
+}
+#endif
+
+inline bool isPositiveZero(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits == 0;
+}
+
+// Columns j0 .. j0 + 2V - 1 of sum_i weight[i][j] * input[i], each lane summed in source
+// order starting from 0, as SimpleNeuron::calculateOutput does.
+template <int V>
+void sumStrip(const PackedLayer& layer, const double* input, int j0, double* activation) {
+  Pair acc[V];
+  for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
+  const double* row = layer.weight.data() + j0;
+  for (int i = 0; i < layer.sources; ++i, row += layer.stride) {
+    const Pair x = broadcast(input[i]);
+    for (int v = 0; v < V; ++v) acc[v] = add(acc[v], mul(load(row + 2 * v), x));
+  }
+  for (int v = 0; v < V; ++v) store(activation + j0 + 2 * v, acc[v]);
+}
+
+constexpr int kStripPairs = 4;  // one cache line of weights per source and strip
+
+template <template <int> class Strip, typename... Args>
+void forEachStrip(int stride, Args&&... args) {
+  int j0 = 0;
+  for (; j0 + 2 * kStripPairs <= stride; j0 += 2 * kStripPairs)
+    Strip<kStripPairs>::run(j0, args...);
+  switch ((stride - j0) / 2) {
+    case 3:
+      Strip<3>::run(j0, args...);
+      break;
+    case 2:
+      Strip<2>::run(j0, args...);
+      break;
+    case 1:
+      Strip<1>::run(j0, args...);
+      break;
+    default:
+      break;
+  }
+}
+
+template <int V>
+struct SumStrip {
+  static void run(int j0, const PackedLayer& layer, const double* input, double* activation) {
+    sumStrip<V>(layer, input, j0, activation);
+  }
+};
+
+// Bias last, then the activation function, neuron by neuron.
+void finishLayer(const PackedLayer& layer, double* activation, double* output) {
+  for (int j = 0; j < layer.size; ++j) {
+    double a = activation[j];
+    if (layer.hasBias[j]) a += layer.bias[j];
+    activation[j] = a;
+    output[j] = layer.function(a);
+  }
+}
+
+// Hidden error sums: rows h .. h + 2A - 1 of sum_k weight[h][k] * error[k] over the layer
+// above, k in order (the order of the neurons' output links). Pairs of rows are turned into
+// pairs of neurons by unpacking two rows at a time.
+template <int A>
+void errorSums(const PackedLayer& above, int h, double* sums) {
+  Pair acc[A];
+  for (int a = 0; a < A; ++a) acc[a] = broadcast(0.0);
+  const int s = above.stride;
+  const double* base = above.weight.data() + static_cast<long>(h) * s;
+  const double* err = above.error.data();
+  int k = 0;
+  for (; k + 2 <= above.size; k += 2) {
+    const Pair d0 = broadcast(err[k]);
+    const Pair d1 = broadcast(err[k + 1]);
+    for (int a = 0; a < A; ++a) {
+      const double* r = base + 2 * a * s + k;
+      const Pair first = load(r);
+      const Pair second = load(r + s);
+      acc[a] = add(acc[a], mul(lows(first, second), d0));
+      acc[a] = add(acc[a], mul(highs(first, second), d1));
+    }
+  }
+  if (k < above.size) {
+    const Pair d = broadcast(err[k]);
+    for (int a = 0; a < A; ++a) {
+      const double* r = base + 2 * a * s + k;
+      acc[a] = add(acc[a], mul(make(r[0], r[s]), d));
+    }
+  }
+  for (int a = 0; a < A; ++a) store(sums + h + 2 * a, acc[a]);
+}
+
+// The changes of one strip of links, applied at once; with Fused the next input's sums
+// over the moved weights are formed in the same sweep.
+template <int V, bool Fused>
+void updateStrip(int j0, PackedLayer& layer, const double* input, const double* nextInput,
+                 double learningRate, double momentum, double* nextActivation) {
+  Pair acc[V];
+  for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
+  const Pair rate = broadcast(learningRate);
+  const Pair alpha = broadcast(momentum);
+  const double* error = layer.error.data() + j0;
+  double* w = layer.weight.data() + j0;
+  double* p = layer.previous.data() + j0;
+  for (int i = 0; i < layer.sources; ++i, w += layer.stride, p += layer.stride) {
+    const double x = input[i];
+    // (x * error) * rate, taken from a table where x makes it exact to do so.
+    const double* table = nullptr;
+    if (x == 1.0) {
+      table = layer.errorRate.data() + j0;
+    } else if (isPositiveZero(x)) {
+      table = layer.zeroRate.data() + j0;
+    }
+    const Pair xs = broadcast(x);
+    const double xn = Fused ? nextInput[i] : 0.0;
+    const Pair xns = broadcast(xn);
+    for (int v = 0; v < V; ++v) {
+      const Pair term = table ? load(table + 2 * v) : mul(mul(xs, load(error + 2 * v)), rate);
+      const Pair change = add(term, mul(alpha, load(p + 2 * v)));
+      const Pair moved = add(load(w + 2 * v), change);
+      store(w + 2 * v, moved);
+      store(p + 2 * v, change);
+      if (Fused) acc[v] = add(acc[v], xn == 1.0 ? moved : mul(moved, xns));
+    }
+  }
+  if (Fused) {
+    for (int v = 0; v < V; ++v) store(nextActivation + j0 + 2 * v, acc[v]);
+  }
+}
+
+template <bool Fused>
+struct UpdateStrips {
+  template <int V>
+  struct Strip {
+    static void run(int j0, PackedLayer& layer, const double* input, const double* nextInput,
+                    double learningRate, double momentum, double* nextActivation) {
+      updateStrip<V, Fused>(j0, layer, input, nextInput, learningRate, momentum, nextActivation);
+    }
+  };
+};
+
+}  // namespace
+
+void PackedLayer::resize(int sourceCount, int neuronCount) {
+  sources = sourceCount;
+  size = neuronCount;
+  stride = neuronCount + (neuronCount & 1);
+  const std::size_t links = static_cast<std::size_t>(sources) * stride;
+  weight.assign(links, 0.0);
+  previous.assign(links, 0.0);
+  bias.assign(stride, 0.0);
+  hasBias.assign(size, 0);
+  for (int slot = 0; slot < 2; ++slot) {
+    activation[slot].assign(stride, 0.0);
+    output[slot].assign(stride, 0.0);
+  }
+  error.assign(stride, 0.0);
+  errorRate.assign(stride, 0.0);
+  zeroRate.assign(stride, 0.0);
+}
+
+void PackedNetwork::forward(const double* input, int slot) {
+  const double* in = input;
+  for (PackedLayer& layer : layers) {
+    double* activation = layer.activation[slot].data();
+    forEachStrip<SumStrip>(layer.stride, layer, in, activation);
+    finishLayer(layer, activation, layer.output[slot].data());
+    in = layer.output[slot].data();
+  }
+}
+
+void PackedNetwork::computeErrors(const double* desired) {
+  const int c = current;
+  PackedLayer& top = layers.back();
+  for (int k = 0; k < top.size; ++k) {
+    const double slope = top.derivative(top.activation[c][k]);
+    top.error[k] = (desired[k] - top.output[c][k]) * slope;
+  }
+  for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
+    PackedLayer& layer = layers[l];
+    const PackedLayer& above = layers[l + 1];
+    double* sums = layer.error.data();
+    int h = 0;
+    for (; h + 16 <= layer.size; h += 16) errorSums<8>(above, h, sums);
+    for (; h + 2 <= layer.size; h += 2) errorSums<1>(above, h, sums);
+    if (h < layer.size) {
+      double sum = 0.0;
+      const double* row = above.weight.data() + static_cast<long>(h) * above.stride;
+      for (int k = 0; k < above.size; ++k) sum += row[k] * above.error[k];
+      sums[h] = sum;
+    }
+    for (int j = 0; j < layer.size; ++j) {
+      sums[j] = layer.derivative(layer.activation[c][j]) * sums[j];
+    }
+  }
+}
+
+void PackedNetwork::update(const double* input, const double* nextInput, double learningRate,
+                           double momentum) {
+  const int c = current;
+  const int n = 1 - c;
+  const double* in = input;
+  const double* next = nextInput;
+  for (PackedLayer& layer : layers) {
+    for (int j = 0; j < layer.size; ++j) {
+      layer.errorRate[j] = layer.error[j] * learningRate;
+      layer.zeroRate[j] = (0.0 * layer.error[j]) * learningRate;
+    }
+    double* nextActivation = layer.activation[n].data();
+    if (next) {
+      forEachStrip<UpdateStrips<true>::Strip>(layer.stride, layer, in, next, learningRate, momentum,
+                                              nextActivation);
+    } else {
+      forEachStrip<UpdateStrips<false>::Strip>(layer.stride, layer, in, next, learningRate,
+                                               momentum, nextActivation);
+    }
+    for (int j = 0; j < layer.size; ++j) {
+      if (layer.hasBias[j]) layer.bias[j] += layer.errorRate[j];
+    }
+    if (next) {
+      finishLayer(layer, nextActivation, layer.output[n].data());
+      next = layer.output[n].data();
+    }
+    in = layer.output[c].data();
+  }
+  if (next) current = n;
+}
+
+}  // namespace detail
+}  // namespace vadov

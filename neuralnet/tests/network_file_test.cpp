@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
+#include "neuralnet/tests/test_support.h"
+#include "neuralnet/vadov.h"
+
+namespace {
+
+using vadov::MultiLayerNetwork;
+using vadov::TwoLayerNetwork;
+using vadov_test::messageOf;
+using vadov_test::readFile;
+using vadov_test::writeFile;
+
+const std::string kPrefix = "MultiLayerNetwork::MultiLayerNetwork() - ";
+const std::string kTwoLayerMessage =
+    "TwoLayerNetwork::TwoLayerNetwork() - The network provided doesn't have 2 layers. Use "
+    "MultiLayerNetwork instead of TwoLayerNetwork.";
+
+const char kHeader[] =
+    "VADOV_FILE 1.0\n"
+    "# Network information, the next line identifies the type of network\n"
+    "# Constructing a network from a file which doesn't have the following identifier\n"
+    "# should result in an error \n"
+    "# DO NOT MAKE FORMAT CHANGES TO THIS FILE\n"
+    "MultiLayerNetwork\n"
+    "MAX_LAYER_SIZE 1000 # There cannot be more than these many neurons in a layer\n";
+
+const char kSizesComment[] =
+    "# Below follow layer sizes, the last one is the same as OUTPUTS\n"
+    "# -------------------------------------------------------------------------\n";
+
+const char kConnectionsComment[] =
+    "# Now follows information on the neural connections\n"
+    "# Basically, MAX_LAYER_SIZE puts an upper bound on the number of neurons in a layer\n"
+    "# so connections are specified as (label 1),(label 2),(weight) where \n"
+    "# there is a connection from (label 1) --> (label 2) of weight (weight)\n"
+    "# The label of neurons is MAX_LAYER_SIZE*L+N where L is the layer number and N is the\n"
+    "# neuron number in that layer\n"
+    "# Label of input layer is 0, layer below it is 1 and so on\n";
+
+double biasOf(const MultiLayerNetwork& net, int layer, int neuron) {
+  return static_cast<const vadov::SimpleNeuron*>(net.getLayer(layer)->getNeuron(neuron))->getBias();
+}
+
+double weightOf(const MultiLayerNetwork& net, int layer, int from, int to) {
+  return net.getLayer(layer + 1)->getNeuron(to)->getWeight(net.getLayer(layer)->getNeuron(from));
+}
+
+class NetworkFileTest : public ::testing::Test {
+ protected:
+  // Writes a file of the library's identification, `body` and returns its path.
+  std::string networkFile(const std::string& body, const char* name = "net.txt") {
+    const std::string path = dir.file(name);
+    writeFile(path, "VADOV_FILE 1.0\nMultiLayerNetwork\n" + body);
+    return path;
+  }
+
+  vadov_test::ScratchDir dir;
+};
+
+// 2 inputs, 2 hidden, 1 output with chosen weights and biases.
+void buildSmall(MultiLayerNetwork& net) {
+  net.addLayer(2);
+  net.addLayer(1);
+  net.connect(0, 0, 0, 0.25);
+  net.connect(0, 1, 0, -0.5);
+  net.connect(0, 0, 1, 0.1234567);
+  net.connect(0, 1, 1, 2.0);
+  net.connect(1, 0, 0, 0.125);
+  net.connect(1, 1, 0, -3e-07);
+  net.setBias(1, 0, 0.1);
+  net.setBias(1, 1, -0.2);
+  net.setBias(2, 0, 1e-05);
+}
+
+TEST_F(NetworkFileTest, WriterLayout) {
+  MultiLayerNetwork net(2);
+  buildSmall(net);
+  net.setMetaData("two\nlines");
+  const std::string path = dir.file("small.net");
+  net.save(path.c_str());
+  EXPECT_EQ(readFile(path), std::string(kHeader) +
+                                "INPUTS 2\n"
+                                "OUTPUTS 1\n"
+                                "\n"
+                                "BEGIN_META_DATA\n"
+                                "two\n"
+                                "lines\n"
+                                "END_META_DATA\n"
+                                "\n" +
+                                kSizesComment +
+                                "SIZE 2 # of layer 0\n"
+                                "SIZE 1 # of layer 1\n" +
+                                kConnectionsComment +
+                                "Biases\n"
+                                "# Layer 0, 2 lines follow\n"
+                                "0.1\n"
+                                "-0.2\n"
+                                "# Layer 1, 1 lines follow\n"
+                                "1e-05\n"
+                                "Connections\n"
+                                "0,1000,0.25\n"
+                                "1,1000,-0.5\n"
+                                "0,1001,0.123457\n"
+                                "1,1001,2\n"
+                                "1000,2000,0.125\n"
+                                "1001,2000,-3e-07\n");
+  EXPECT_EQ(dir.entryCount(), 1);  // no temporary file left beside it
+}
+
+TEST_F(NetworkFileTest, EmptyMetaDataWritesNoLineAndTwoLayerNetworkWritesMultiLayerNetwork) {
+  TwoLayerNetwork net(1, 1, 1);
+  const std::string path = dir.file("two.net");
+  net.save(path.c_str());
+  const std::string text = readFile(path);
+  EXPECT_NE(text.find("\nMultiLayerNetwork\n"), std::string::npos);
+  EXPECT_EQ(text.find("TwoLayerNetwork"), std::string::npos);
+  EXPECT_NE(text.find("\nBEGIN_META_DATA\nEND_META_DATA\n"), std::string::npos);
+  // Unconnected: the file ends with the Connections word.
+  EXPECT_EQ(text.substr(text.size() - 14), "0\nConnections\n");
+}
+
+TEST_F(NetworkFileTest, RoundTripKeepsShapeLabelsWeightsAndBiases) {
+  MultiLayerNetwork original(2);
+  buildSmall(original);
+  original.setMetaData("abc");
+  original.setActivationFunction(2, vadov::identity, vadov::identity);
+  const std::string path = dir.file("round.net");
+  original.save(path.c_str());
+
+  MultiLayerNetwork multi(path.c_str());
+  TwoLayerNetwork two(path.c_str());
+  for (const MultiLayerNetwork* loaded : {static_cast<const MultiLayerNetwork*>(&multi),
+                                          static_cast<const MultiLayerNetwork*>(&two)}) {
+    ASSERT_EQ(loaded->getLayerCount(), 2);
+    EXPECT_EQ(loaded->getInputCount(), 2);
+    EXPECT_EQ(loaded->getOutputCount(), 1);
+    EXPECT_EQ(loaded->getMetaData(), "abc");
+    EXPECT_EQ(loaded->getLayer(1)->getNeuron(1)->getLabel(), 1001);
+    EXPECT_EQ(loaded->getLayer(2)->getNeuron(0)->getLabel(), 2000);
+    EXPECT_EQ(weightOf(*loaded, 0, 0, 1), 0.123457);  // rounded to 6 digits
+    EXPECT_EQ(weightOf(*loaded, 1, 1, 0), -3e-07);
+    EXPECT_EQ(biasOf(*loaded, 1, 1), -0.2);
+    EXPECT_EQ(biasOf(*loaded, 2, 0), 1e-05);
+    EXPECT_EQ(loaded->getLayer(1)->getNeuron(0)->getInputCount(), 2);
+  }
+  // The activation function is not part of the file.
+  const vadov::Vector in{0.5, -0.5};
+  EXPECT_GT(original.getOutput(in)[0], 0.0);
+  const double hidden0 = vadov::sigmoid(0.0 + 0.25 * 0.5 + -0.5 * -0.5 + 0.1);
+  const double hidden1 = vadov::sigmoid(0.0 + 0.123457 * 0.5 + 2.0 * -0.5 + -0.2);
+  EXPECT_EQ(multi.getOutput(in)[0],
+            vadov::sigmoid(0.0 + 0.125 * hidden0 + -3e-07 * hidden1 + 1e-05));
+  EXPECT_EQ(multi.getOutput(in), two.getOutput(in));
+
+  // Saving the loaded network reproduces the file.
+  const std::string again = dir.file("again.net");
+  two.save(again.c_str());
+  EXPECT_EQ(readFile(again), readFile(path));
+}
+
+TEST_F(NetworkFileTest, LayerCountDecidesWhichClassLoads) {
+  for (int layers : {1, 3}) {
+    MultiLayerNetwork net(2);
+    for (int l = 0; l < layers; ++l) net.addLayer(2);
+    for (int l = 0; l < layers; ++l) net.connectLayer(l);
+    const std::string path = dir.file("layers" + std::to_string(layers) + ".net");
+    net.save(path.c_str());
+    MultiLayerNetwork loaded(path.c_str());
+    EXPECT_EQ(loaded.getLayerCount(), layers);
+    EXPECT_EQ(messageOf([&] { TwoLayerNetwork refused(path.c_str()); }), kTwoLayerMessage);
+  }
+}
+
+TEST_F(NetworkFileTest, BadFilesAreRefusedWithTheirMessage) {
+  const std::string twoLayers = "INPUTS 2\nSIZE 2\nSIZE 1\nConnections\n";
+  const std::string errorInFile = kPrefix + "Error in file. ";
+  const std::string invalidLayer = errorInFile + "Label of neuron corresponds to an invalid layer.";
+  const std::string notAdjacent = errorInFile + "Connection not betwen ith and (i+1)th layer.";
+  const std::string tooMany = errorInFile + "There aren't that many neurons in the layer.";
+  const std::string aboveMax = errorInFile + "Layer size above MAX_LAYER_SIZE.";
+  const std::string negative = errorInFile + "Negative layer size.";
+  struct Case {
+    const char* what;
+    std::string content;  // the whole file
+    std::string message;
+  };
+  const std::string id = "VADOV_FILE 1.0\nMultiLayerNetwork\n";
+  const std::vector<Case> cases = {
+      {"not a library file", "MultiLayerNetwork\nINPUTS 2\n",
+       kPrefix + "File::open() - The file doesn't appear to be an vadov file"},
+      {"empty file", "", kPrefix + "File::open() - The file doesn't appear to be an vadov file"},
+      {"wrong version", "VADOV_FILE 1.1\nMultiLayerNetwork\n",
+       kPrefix + "File::open() - The file is vadov's file, but not the right version"},
+      {"wrong type word", "VADOV_FILE 1.0\nTwoLayerNetwork\nINPUTS 2\n",
+       kPrefix + "File supplied is not about this type of network."},
+      {"no type word", "VADOV_FILE 1.0\n",
+       kPrefix + "File supplied is not about this type of network."},
+      {"MAX_LAYER_SIZE 0", id + "MAX_LAYER_SIZE 0\nINPUTS 2\n",
+       errorInFile + "MAX_LAYER_SIZE must be greater than 0."},
+      {"MAX_LAYER_SIZE negative", id + "INPUTS 2\nMAX_LAYER_SIZE -1000\n",
+       errorInFile + "MAX_LAYER_SIZE must be greater than 0."},
+      {"SIZE before INPUTS", id + "SIZE 2\nINPUTS 2\n", errorInFile + "SIZE comes before INPUTS."},
+      {"Biases before INPUTS", id + "Biases\n0.5\nINPUTS 2\n",
+       errorInFile + "Biases comes before INPUTS."},
+      {"Connections before INPUTS", id + "Connections\n0,1000,0.5\n",
+       errorInFile + "Connections comes before INPUTS."},
+      {"INPUTS missing", id + "OUTPUTS 1\n", errorInFile + "INPUTS is missing."},
+      {"INPUTS repeated", id + "INPUTS 2\nSIZE 1\nINPUTS 3\n",
+       errorInFile + "INPUTS appears more than once."},
+      {"INPUTS negative", id + "INPUTS -1\n", negative},
+      {"SIZE negative", id + "INPUTS 2\nSIZE -3\n", negative},
+      {"INPUTS above the constant", id + "INPUTS 1001\n", aboveMax},
+      {"SIZE above the file's factor", id + "MAX_LAYER_SIZE 5\nINPUTS 2\nSIZE 6\n", aboveMax},
+      {"factor lowered below a size", id + "INPUTS 6\nMAX_LAYER_SIZE 5\n", aboveMax},
+      {"size above the constant but within the file's factor",
+       id + "MAX_LAYER_SIZE 5000\nINPUTS 2\nSIZE 1001\n",
+       "MultiLayerNetwork::addLayer() - Layer size must be between 0 and MAX_LAYER_SIZE (1000)"},
+      {"input layer above the constant within the file's factor",
+       id + "MAX_LAYER_SIZE 5000\nINPUTS 1001\n",
+       "InputLayer::InputLayer() - Layer size must be between 0 and MAX_LAYER_SIZE (1000)"},
+      {"not between adjacent layers", id + twoLayers + "0,2000,0.5\n", notAdjacent},
+      {"same layer", id + twoLayers + "1000,1001,0.5\n", notAdjacent},
+      {"backwards", id + twoLayers + "2000,1000,0.5\n", invalidLayer},
+      {"into the input layer", id + twoLayers + "0,1,0.5\n", invalidLayer},
+      {"beyond the last layer", id + twoLayers + "2000,3000,0.5\n", invalidLayer},
+      {"negative source layer", id + twoLayers + "-1000,1000,0.5\n", invalidLayer},
+      {"source neuron missing", id + twoLayers + "5,1000,0.5\n", tooMany},
+      {"destination neuron missing", id + twoLayers + "0,1002,0.5\n", tooMany},
+      {"negative position", id + twoLayers + "-5,1000,0.5\n",
+       "MultiLayerNetwork::connect() - InputLayer::getNeuron() - Invalid index specified"},
+      {"comment after the last connection", id + twoLayers + "0,1000,0.5\n# the end\n",
+       invalidLayer},
+      {"connection cut short", id + twoLayers + "0,1000,0.5\n1000", invalidLayer},
+      {"bad digit in a label", id + twoLayers + "0,1000,0.5\n1000,20x0,0.5\n", invalidLayer},
+      {"no separators", id + twoLayers + "1 1000 0.25\n", invalidLayer},
+      {"labels by another factor", id + "MAX_LAYER_SIZE 10\n" + twoLayers + "0,1000,0.5\n",
+       invalidLayer},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("bad.net");
+    writeFile(path, c.content);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(messageOf([&] { MultiLayerNetwork net(path.c_str()); }), c.message) << c.what;
+    // The literal prefix stays when a TwoLayerNetwork is read.
+    EXPECT_EQ(messageOf([&] { TwoLayerNetwork net(path.c_str()); }), c.message) << c.what;
+    testing::internal::GetCapturedStderr();
+  }
+  const std::string absent = dir.file("absent.net");
+  EXPECT_EQ(messageOf([&] { MultiLayerNetwork net(absent.c_str()); }),
+            kPrefix + "File::open() - Couldn't open the file for reading");
+}
+
+TEST_F(NetworkFileTest, UnknownWordsAreReportedAndSkipped) {
+  const std::string path = networkFile("INPUTS 2\nFOO 12\nSIZE 1\nConnections\n0,1000,0.5\n");
+  testing::internal::CaptureStderr();
+  MultiLayerNetwork net(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            kPrefix + "Unrecognized token (FOO). Ignoring.\n" + kPrefix +
+                "Unrecognized token (12). Ignoring.\n");
+  EXPECT_EQ(weightOf(net, 0, 0, 0), 0.5);
+}
+
+TEST_F(NetworkFileTest, HeaderEndingInACommentReportsOneEmptyToken) {
+  const std::string path = networkFile("INPUTS 2\nSIZE 1\n# no connections follow\n");
+  testing::internal::CaptureStderr();
+  MultiLayerNetwork net(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kPrefix + "Unrecognized token (). Ignoring.\n");
+  EXPECT_EQ(net.getLayerCount(), 1);
+  EXPECT_EQ(net.getLayer(1)->getNeuron(0)->getInputCount(), 0);
+}
+
+TEST_F(NetworkFileTest, FileWithoutConnectionsLoads) {
+  for (const char* body :
+       {"INPUTS 2\nSIZE 3\nConnections\n", "INPUTS 2\nSIZE 3\nConnections", "INPUTS 2\nSIZE 3\n"}) {
+    MultiLayerNetwork net(networkFile(body).c_str());
+    EXPECT_EQ(net.getLayerCount(), 1) << body;
+    EXPECT_EQ(net.getOutputCount(), 3) << body;
+    EXPECT_EQ(net.getLayer(1)->getNeuron(2)->getInputCount(), 0) << body;
+  }
+}
+
+TEST_F(NetworkFileTest, OutputCountIsWhicheverComesLast) {
+  MultiLayerNetwork sizeLast(networkFile("INPUTS 1\nOUTPUTS 7\nSIZE 2\n").c_str());
+  EXPECT_EQ(sizeLast.getOutputCount(), 2);
+  MultiLayerNetwork outputsLast(networkFile("INPUTS 1\nSIZE 2\nOUTPUTS 7\n").c_str());
+  EXPECT_EQ(outputsLast.getOutputCount(), 7);
+}
+
+TEST_F(NetworkFileTest, OtherLabelFactorLoadsAndSavesWithTheConstant) {
+  const std::string path = networkFile(
+      "MAX_LAYER_SIZE 10\nINPUTS 2\nSIZE 2\nBiases 0.5 -0.5\nConnections\n1,10,0.25\n0,11,-1\n");
+  MultiLayerNetwork net(path.c_str());
+  EXPECT_EQ(weightOf(net, 0, 1, 0), 0.25);
+  EXPECT_EQ(weightOf(net, 0, 0, 1), -1.0);
+  EXPECT_EQ(biasOf(net, 1, 1), -0.5);
+  net.save(path.c_str());
+  const std::string text = readFile(path);
+  EXPECT_NE(text.find("MAX_LAYER_SIZE 1000 #"), std::string::npos);
+  EXPECT_NE(text.find("Connections\n1,1000,0.25\n0,1001,-1\n"), std::string::npos);
+}
+
+TEST_F(NetworkFileTest, ConnectionFieldsMaySpreadAndUseAnySeparator) {
+  const std::string path =
+      networkFile("INPUTS 2\nSIZE 2\nConnections\n0;1000:0.5\n1 ,\n# between\n 1000 | -0.25\n");
+  MultiLayerNetwork net(path.c_str());
+  EXPECT_EQ(weightOf(net, 0, 0, 0), 0.5);
+  EXPECT_EQ(weightOf(net, 0, 1, 0), -0.25);
+
+  // A weight cut short is applied as 0.
+  const std::string cut =
+      networkFile("INPUTS 2\nSIZE 2\nConnections\n0,1000,0.5\n1,1001,-", "c.net");
+  MultiLayerNetwork shortWeight(cut.c_str());
+  EXPECT_EQ(shortWeight.getLayer(1)->getNeuron(1)->getInputCount(), 1);
+  EXPECT_EQ(weightOf(shortWeight, 0, 1, 1), 0.0);
+}
+
+TEST_F(NetworkFileTest, BiasesStopAtTheEndOfTheFile) {
+  MultiLayerNetwork net(networkFile("INPUTS 1\nSIZE 3\nSIZE 1\nBiases\n0.5\n-0.5").c_str());
+  EXPECT_EQ(biasOf(net, 1, 0), 0.5);
+  EXPECT_EQ(biasOf(net, 1, 1), -0.5);
+  EXPECT_EQ(biasOf(net, 1, 2), 0.0);
+  EXPECT_EQ(biasOf(net, 2, 0), 0.0);
+}
+
+TEST_F(NetworkFileTest, MetaDataThroughTheReader) {
+  struct Case {
+    const char* block;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"abc\n", "abc"},
+      {"  lead blanks\n\n# a comment line\nkept # dropped\n", "lead blanks\nkept "},
+      {"first\nstop END_META_DATA here\nlost\n", "first"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = networkFile(std::string("INPUTS 1\nBEGIN_META_DATA\n") + c.block +
+                                         "END_META_DATA\nSIZE 1\n");
+    testing::internal::CaptureStderr();
+    MultiLayerNetwork net(path.c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(net.getMetaData(), c.expected) << c.block;
+  }
+  MultiLayerNetwork saved(1);
+  saved.addLayer(1);
+  saved.setMetaData("line one\nline two");
+  const std::string path = dir.file("meta.net");
+  saved.save(path.c_str());
+  EXPECT_EQ(MultiLayerNetwork(path.c_str()).getMetaData(), "line one\nline two");
+}
+
+TEST_F(NetworkFileTest, EndOfInputEndsTheMetaDataBlock) {
+  for (const char* tail : {"BEGIN_META_DATA\nnever closed\n", "BEGIN_META_DATA\nnever closed",
+                           "BEGIN_META_DATA\n", "BEGIN_META_DATA"}) {
+    MultiLayerNetwork net(networkFile(std::string("INPUTS 1\nSIZE 1\n") + tail).c_str());
+    EXPECT_EQ(net.getLayerCount(), 1) << tail;
+    EXPECT_EQ(net.getMetaData(),
+              std::string(tail).find("never") != std::string::npos ? "never closed" : "")
+        << tail;
+  }
+}
+
+TEST_F(NetworkFileTest, UnwritableTargetsGiveTheOpenMessage) {
+  MultiLayerNetwork multi(1);
+  TwoLayerNetwork two(1, 1, 1);
+  const std::string folder = dir.path().string();
+  const std::string missingDir = dir.file("no-such-dir/net.txt");
+  for (const std::string& target : {folder, missingDir}) {
+    EXPECT_EQ(messageOf([&] { multi.save(target.c_str()); }),
+              "MultiLayerNetwork::save() - Could not open file for writing.")
+        << target;
+    EXPECT_EQ(messageOf([&] { two.save(target.c_str()); }),
+              "TwoLayerNetwork::save() - Could not open file for writing.")
+        << target;
+  }
+  EXPECT_EQ(dir.entryCount(), 0);
+}
+
+TEST_F(NetworkFileTest, SaveReplacesAnExistingFile) {
+  const std::string path = dir.file("replace.net");
+  writeFile(path, std::string(100000, 'x'));
+  MultiLayerNetwork net(1);
+  net.addLayer(1);
+  net.save(path.c_str());
+  EXPECT_EQ(MultiLayerNetwork(path.c_str()).getLayerCount(), 1);
+  EXPECT_EQ(dir.entryCount(), 1);
+}
+
+#ifndef _WIN32
+TEST_F(NetworkFileTest, WriteFailureOnADeviceIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TwoLayerNetwork net(4, 4, 4);
+  net.connectAll();
+  EXPECT_EQ(messageOf([&] { net.save("/dev/full"); }),
+            "TwoLayerNetwork::save() - Could not write the whole file.");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Makes writes beyond `bytes` fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_;
+  void (*oldHandler_)(int);
+};
+
+TEST_F(NetworkFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
+  const std::string path = dir.file("keep.net");
+  MultiLayerNetwork small(1);
+  small.addLayer(1);
+  small.save(path.c_str());
+  const std::string before = readFile(path);
+
+  TwoLayerNetwork large(50, 50, 10);
+  large.connectAll();
+  {
+    FileSizeLimit limit(before.size() + 1000);
+    EXPECT_EQ(messageOf([&] { large.save(path.c_str()); }),
+              "TwoLayerNetwork::save() - Could not write the whole file.");
+  }
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(dir.entryCount(), 1);
+}
+#endif
+
+}  // namespace
