@@ -1,0 +1,228 @@
+// Training and evaluation speed of a 256-320-80 network on 80 pairs: the object path, the
+// fast path and FANN's double-precision incremental training, plus the network file reader
+// and writer. Prints one table. "--quick" skips the full 2000-epoch run.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "neuralnet/fast_path.h"
+#include "neuralnet/vadov.h"
+
+#if defined(QUILLMARK_HAVE_FANN)
+#include <doublefann.h>
+#endif
+
+namespace {
+
+constexpr int kInputs = 256;
+constexpr int kHidden = 320;
+constexpr int kOutputs = 80;
+constexpr int kPairs = 80;
+constexpr double kLearningRate = 0.05;
+constexpr double kMomentum = 0.5;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Glyph-like pairs: 0/1 inputs as the glyph encoder makes them, one output per class.
+struct Pairs {
+  std::vector<vadov::Vector> inputs;
+  std::vector<vadov::Vector> outputs;
+};
+
+Pairs makePairs() {
+  Pairs pairs;
+  std::uint32_t state = 12345;
+  for (int p = 0; p < kPairs; ++p) {
+    vadov::Vector in(kInputs);
+    for (double& x : in) {
+      state = state * 1664525u + 1013904223u;
+      x = (state >> 28) < 5 ? 1.0 : 0.0;
+    }
+    vadov::Vector out(kOutputs, 0.0);
+    out[p % kOutputs] = 1.0;
+    pairs.inputs.push_back(in);
+    pairs.outputs.push_back(out);
+  }
+  return pairs;
+}
+
+std::unique_ptr<vadov::TrainingSet> makeSet(const Pairs& pairs) {
+  auto set = std::make_unique<vadov::TrainingSet>(kInputs, kOutputs);
+  for (int p = 0; p < kPairs; ++p) set->addIOpair(pairs.inputs[p], pairs.outputs[p]);
+  return set;
+}
+
+std::unique_ptr<vadov::MultiLayerNetwork> makeNetwork() {
+  vadov::setRandomSeed(1);
+  auto net = std::make_unique<vadov::MultiLayerNetwork>(kInputs);
+  net->addLayer(kHidden);
+  net->addLayer(kOutputs);
+  net->connectLayer(0);
+  net->connectLayer(1);
+  return net;
+}
+
+// Seconds per presentation of `epochs` epochs over the 80 pairs.
+double timeTraining(vadov::MultiLayerNetwork& net, vadov::TrainingSet& set, int epochs, bool fast) {
+  vadov::FastPath::setEnabled(fast);
+  const Clock::time_point start = Clock::now();
+  net.train(set, epochs, kLearningRate, kMomentum);
+  const double seconds = secondsSince(start);
+  vadov::FastPath::setEnabled(true);
+  return seconds / (static_cast<double>(epochs) * kPairs);
+}
+
+double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int count, bool fast,
+                      double& checksum) {
+  vadov::FastPath::setEnabled(fast);
+  net.getOutput(pairs.inputs[0]);  // warm up (the fast path packs here)
+  const Clock::time_point start = Clock::now();
+  for (int e = 0; e < count; ++e) checksum += net.getOutput(pairs.inputs[e % kPairs])[e % kOutputs];
+  const double seconds = secondsSince(start);
+  vadov::FastPath::setEnabled(true);
+  return seconds / count;
+}
+
+// Every weight and bias of two networks of this shape, compared bit for bit.
+bool sameNetwork(const vadov::MultiLayerNetwork& a, const vadov::MultiLayerNetwork& b) {
+  std::vector<int> labelsA, labelsB;
+  std::vector<double> weightsA, weightsB;
+  for (int l = 1; l <= a.getLayerCount(); ++l) {
+    const vadov::Layer* la = a.getLayer(l);
+    const vadov::Layer* lb = b.getLayer(l);
+    for (int j = 0; j < la->getSize(); ++j) {
+      auto* na = static_cast<vadov::SimpleNeuron*>(la->getNeuron(j));
+      auto* nb = static_cast<vadov::SimpleNeuron*>(lb->getNeuron(j));
+      na->getWeights(labelsA, weightsA);
+      nb->getWeights(labelsB, weightsB);
+      if (labelsA != labelsB) return false;
+      if (std::memcmp(weightsA.data(), weightsB.data(), weightsA.size() * sizeof(double)) != 0) {
+        return false;
+      }
+      const double biasA = na->getBias();
+      const double biasB = nb->getBias();
+      if (std::memcmp(&biasA, &biasB, sizeof biasA) != 0) return false;
+    }
+  }
+  return true;
+}
+
+#if defined(QUILLMARK_HAVE_FANN)
+double timeFann(const Pairs& pairs, int epochs) {
+  struct fann* ann = fann_create_standard(3, kInputs, kHidden, kOutputs);
+  fann_set_activation_function_hidden(ann, FANN_SIGMOID);
+  fann_set_activation_function_output(ann, FANN_SIGMOID);
+  // FANN's sigmoid is 1 / (1 + exp(-2 s x)): steepness 0.5 is the plain logistic function.
+  fann_set_activation_steepness_hidden(ann, 0.5);
+  fann_set_activation_steepness_output(ann, 0.5);
+  fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
+  fann_set_learning_rate(ann, static_cast<float>(kLearningRate));
+  fann_set_learning_momentum(ann, static_cast<float>(kMomentum));
+  fann_randomize_weights(ann, -0.5, 0.5);
+  std::vector<std::vector<fann_type>> in(kPairs), out(kPairs);
+  for (int p = 0; p < kPairs; ++p) {
+    in[p].assign(pairs.inputs[p].begin(), pairs.inputs[p].end());
+    out[p].assign(pairs.outputs[p].begin(), pairs.outputs[p].end());
+  }
+  const Clock::time_point start = Clock::now();
+  for (int e = 0; e < epochs; ++e) {
+    for (int p = 0; p < kPairs; ++p) fann_train(ann, in[p].data(), out[p].data());
+  }
+  const double seconds = secondsSince(start);
+  fann_destroy(ann);
+  return seconds / (static_cast<double>(epochs) * kPairs);
+}
+#endif
+
+void row(const char* what, double secondsEach, const char* unit, double reference) {
+  std::printf(
+      "| %-44s | %12.1f | %10.0f | %8s |\n", what, secondsEach * 1e6, 1.0 / secondsEach,
+      reference > 0 ? (std::to_string(reference / secondsEach).substr(0, 5) + "x").c_str() : "");
+  (void)unit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const Pairs pairs = makePairs();
+
+  // Bit-exactness on the benchmark's own work: one epoch each way from the same start.
+  bool identical = false;
+  {
+    auto a = makeNetwork();
+    auto b = makeNetwork();
+    auto setA = makeSet(pairs);
+    auto setB = makeSet(pairs);
+    timeTraining(*a, *setA, 2, false);
+    timeTraining(*b, *setB, 2, true);
+    identical =
+        sameNetwork(*a, *b) && a->getOutput(pairs.inputs[3]) == b->getOutput(pairs.inputs[3]);
+  }
+
+  auto net = makeNetwork();
+  auto set = makeSet(pairs);
+  const double objectTrain = timeTraining(*net, *set, 1, false);
+  const double fastTrain = timeTraining(*net, *set, 25, true);
+#if defined(QUILLMARK_HAVE_FANN)
+  const double fannTrain = timeFann(pairs, 10);
+#endif
+
+  double checksum = 0.0;
+  const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
+  const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
+
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("vadov_perf_" + std::to_string(::getpid()) + ".net");
+  Clock::time_point start = Clock::now();
+  net->save(file.string().c_str());
+  const double writeSeconds = secondsSince(start);
+  start = Clock::now();
+  {
+    vadov::MultiLayerNetwork loaded(file.string().c_str());
+    checksum += loaded.getOutputCount();
+  }
+  const double readSeconds = secondsSince(start);
+  std::filesystem::remove(file);
+
+  std::printf("vadov 256-320-80, %d pairs, learning rate %.2f, momentum %.1f\n", kPairs,
+              kLearningRate, kMomentum);
+  std::printf("| %-44s | %12s | %10s | %8s |\n", "work", "us each", "per second", "vs object");
+  std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(10, '-').c_str());
+  row("train, object path (presentation)", objectTrain, "", objectTrain);
+  row("train, fast path (presentation)", fastTrain, "", objectTrain);
+#if defined(QUILLMARK_HAVE_FANN)
+  row("train, FANN doublefann incremental (pres.)", fannTrain, "", objectTrain);
+#endif
+  row("getOutput, object path (evaluation)", objectEval, "", objectEval);
+  row("getOutput, fast path (evaluation)", fastEval, "", objectEval);
+#if defined(QUILLMARK_HAVE_FANN)
+  std::printf("fast path vs FANN doublefann: %.2fx\n", fannTrain / fastTrain);
+#endif
+  std::printf("fast and object path results identical: %s\n", identical ? "yes" : "NO");
+  std::printf("network file (107,520 connections): save %.1f ms, read %.1f ms\n",
+              writeSeconds * 1e3, readSeconds * 1e3);
+
+  if (!quick) {
+    auto full = makeNetwork();
+    auto fullSet = makeSet(pairs);
+    start = Clock::now();
+    full->train(*fullSet, 2000, kLearningRate, kMomentum);
+    std::printf("train 2000 epochs x %d pairs (160,000 presentations), fast path: %.2f s\n", kPairs,
+                secondsSince(start));
+  }
+  return checksum == 12345.678 ? 1 : 0;  // keeps the evaluations from being optimised away
+}
