@@ -4,7 +4,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "neuralnet/exception.h"
@@ -40,7 +39,11 @@ void File::open(const char* fileName) {
   if (isFolder || !stream) throw Exception("File::open() - Couldn't open the file for reading");
   // Network files are a few megabytes at most; holding the text makes every read a plain
   // walk over characters.
-  text_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  text_.clear();
+  char chunk[1 << 16];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    text_.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  }
   if (stream.bad()) throw Exception("File::open() - Couldn't open the file for reading");
   position_ = 0;
   endOfInput_ = false;

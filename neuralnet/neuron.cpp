@@ -10,9 +10,14 @@ namespace vadov {
 Neuron::Neuron(int label) : label_(label), activationFunction_(identity) {}
 
 Neuron::~Neuron() {
-  // Each link takes itself out of both lists as it goes.
-  while (!inputLinks_.empty()) delete inputLinks_.front();
-  while (!outputLinks_.empty()) delete outputLinks_.front();
+  // Each link takes itself out of the neighbour's list; our own lists are taken out of the
+  // way first so that no erase has to shift what remains of them.
+  std::vector<Link*> inputs;
+  inputs.swap(inputLinks_);
+  for (Link* link : inputs) delete link;
+  std::vector<Link*> outputs;
+  outputs.swap(outputLinks_);
+  for (Link* link : outputs) delete link;
 }
 
 double Neuron::getActivation() {
