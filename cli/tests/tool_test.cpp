@@ -1,0 +1,350 @@
+// The built `quillmark` tool, run as a user runs it: exit status, stdout, stderr, files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cli/tests/temp_folder.h"
+#include "image/cimage.h"
+
+namespace quillmark {
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMono = std::string(QUILLMARK_FONT_DIR) + "/DejaVuSansMono.ttf";
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      text += "'\\''";
+    } else {
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string lastLine(const std::string& text) {
+  std::string trimmed = text;
+  if (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+  const std::size_t start = trimmed.rfind('\n');
+  return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  ToolRun run(const std::vector<std::string>& args) {
+    std::string command = quoted(QUILLMARK_TOOL);
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    const std::string out = folder_ / "stdout", err = folder_ / "stderr";
+    command += " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
+    ToolRun result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+  }
+
+  // A page of `text` in DejaVu Sans Mono at 24 pixels.
+  std::string page(const std::string& name, const std::string& text) {
+    const std::string path = folder_ / name;
+    const ToolRun r = run({"render", kMono, "-s", "24", "-t", text, "-o", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
+  }
+
+  // A network without links whose output biases make every glyph read as class 1 ('b'):
+  // sigmoid(2.2) is near 0.9 and sigmoid(-2.2) near 0.1.
+  std::string constantNetwork(int inputs = 256) {
+    std::ostringstream file;
+    file << "VADOV_FILE 1.0\nMultiLayerNetwork\nINPUTS " << inputs
+         << "\nOUTPUTS 80\nSIZE 1\nSIZE 80\nBiases\n0\n";
+    for (int i = 0; i < 80; ++i) file << (i == 1 ? "2.2" : "-2.2") << "\n";
+    file << "Connections\n";
+    const std::string path = folder_ / ("constant" + std::to_string(inputs) + ".net");
+    writeFile(path, file.str());
+    return path;
+  }
+
+  // Failure with exactly one diagnostic line that names the subcommand.
+  static void expectOneLineError(const ToolRun& r, int status, const std::string& command) {
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("quillmark " + command + ": ", 0), 0u) << r.err;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(ToolTest, TopLevelHelpVersionAndUnknownCommands) {
+  ToolRun r = run({});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("Usage: quillmark COMMAND", 0), 0u);
+  r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("harvest"), std::string::npos);
+  r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("quillmark ", 0), 0u);
+  r = run({"recognise", "x.png"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillmark: unknown command 'recognise' (try 'quillmark --help')\n");
+}
+
+TEST_F(ToolTest, EverySubcommandHasHelp) {
+  for (const char* command : {"ocr", "train", "harvest", "render"}) {
+    for (const char* flag : {"--help", "-h"}) {
+      const ToolRun r = run({command, flag});
+      EXPECT_EQ(r.status, 0) << command;
+      EXPECT_EQ(r.out.rfind(std::string("Usage: quillmark ") + command, 0), 0u) << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"ocr"},
+      {"ocr", "page.png", "--bogus"},
+      {"ocr", "page.png", "-e"},
+      {"train", "samples"},
+      {"train", "samples", "-e", "x.net", "--epochs", "0"},
+      {"train", "samples", "-e", "x.net", "--epochs", "many"},
+      {"harvest", "page.png", "truth.txt"},
+      {"harvest", "page.png", "-d", "dir"},
+      {"render", kMono, "-s", "24", "-o", "x.png"},
+      {"render", kMono, "-s", "24", "-t", "a", "--alphabet", "-o", "x.png"},
+      {"render", kMono, "-s", "3", "-t", "a", "-o", "x.png"},
+      {"render", kMono, "-t", "a", "-o", "x.png"},
+      {"render", "-s", "24", "-t", "a", "-o", "x.png"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+    expectOneLineError(run(args), 2, args[0]);
+    EXPECT_NE(run(args).err.find("--help"), std::string::npos);
+  }
+}
+
+TEST_F(ToolTest, RenderWritesAPageAndNamesAMissingFont) {
+  const std::string path = folder_ / "alphabet.bmp";
+  ToolRun r = run({"render", kMono, "-s", "20", "--alphabet", "-o", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  CImage image;
+  EXPECT_TRUE(image.Load(path.c_str()));
+  EXPECT_EQ(image.GetPixel(0, 0), 0x00FFFFFFu);
+
+  writeFile(folder_ / "text.txt", "ab\ncd\n");
+  r = run({"render", kMono, "-s", "20", "-f", folder_ / "text.txt", "-o", folder_ / "t.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  r = run({"render", folder_ / "none.ttf", "-s", "20", "-t", "a", "-o", folder_ / "x.png"});
+  expectOneLineError(r, 1, "render");
+  EXPECT_NE(r.err.find("none.ttf"), std::string::npos);
+  r = run({"render", kMono, "-s", "20", "-f", folder_ / "none.txt", "-o", folder_ / "x.png"});
+  expectOneLineError(r, 1, "render");
+  EXPECT_NE(r.err.find("none.txt"), std::string::npos);
+  r = run({"render", kMono, "-s", "20", "-t", "a", "-o", folder_ / "x.gif"});
+  expectOneLineError(r, 1, "render");
+}
+
+TEST_F(ToolTest, HarvestWritesSamplesAndReportsACountMismatch) {
+  const std::string pagePath = page("page.png", "ab\nba");
+  writeFile(folder_ / "truth.txt", "ab\nba\n");
+  ToolRun r = run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 samples written to " + (folder_ / "samples") + "\n");
+  for (const char* name : {"0_0000.bmp", "0_0001.bmp", "1_0000.bmp", "1_0001.bmp"}) {
+    EXPECT_TRUE(fs::exists(folder_.path() / "samples" / name)) << name;
+  }
+
+  writeFile(folder_ / "wrong.txt", "abc\nba\n");
+  r = run({"harvest", pagePath, folder_ / "wrong.txt", "-d", folder_ / "more"});
+  expectOneLineError(r, 1, "harvest");
+  EXPECT_NE(r.err.find("line 1 (truth line 1): 2 glyphs on the page, 3 characters"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "2 samples written to " + (folder_ / "more") + "\n");
+
+  r = run({"harvest", pagePath, folder_ / "none.txt", "-d", folder_ / "more"});
+  expectOneLineError(r, 1, "harvest");
+  r = run({"harvest", folder_ / "none.png", folder_ / "truth.txt", "-d", folder_ / "more"});
+  expectOneLineError(r, 1, "harvest");
+  EXPECT_NE(r.err.find("cannot load page image"), std::string::npos);
+}
+
+TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
+  const std::string net = constantNetwork();
+  const std::string first = page("first.png", "ab c\nd");
+  const std::string second = page("second.png", "efg");
+  ToolRun r = run({"ocr", first, "-e", net});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "bb b\nb\n");
+  EXPECT_EQ(r.err, "");
+
+  r = run({"ocr", first, second, "-e", net, "-o", folder_ / "out.txt", "--dump", folder_ / "dump",
+           "--boxes", folder_ / "boxes.png"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(readFile(folder_ / "out.txt"), "bb b\nb\nbbb\n");
+  for (const char* name :
+       {"page1-char0of0.bmp", "page1-char0of2.bmp", "page1-char1of0.bmp", "page2-char0of2.bmp"}) {
+    CImage glyph;
+    EXPECT_TRUE(glyph.Load((folder_.path() / "dump" / name).c_str())) << name;
+    EXPECT_EQ(glyph.GetWidth(), 16);
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "dump" / "page1-char0of3.bmp"));
+
+  // The picture is the page with red frames around the glyphs.
+  CImage pageImage, boxes;
+  ASSERT_TRUE(pageImage.Load(second.c_str()));
+  ASSERT_TRUE(boxes.Load((folder_.path() / "page2-boxes.png").c_str()));
+  ASSERT_EQ(boxes.GetWidth(), pageImage.GetWidth());
+  int red = 0;
+  for (int y = 0; y < boxes.GetHeight(); ++y) {
+    for (int x = 0; x < boxes.GetWidth(); ++x) red += boxes.GetPixel(x, y) == 0x0000FFu;
+  }
+  EXPECT_GT(red, 0);
+}
+
+TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
+  const std::string pagePath = page("page.png", "ab");
+  writeFile(folder_ / "text.png", "not an image\n");
+  writeFile(folder_ / "garbage.net", "hello world\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"ocr", folder_ / "none.png", "-e", constantNetwork()}, "cannot load page image"},
+      {{"ocr", folder_ / "text.png", "-e", constantNetwork()}, "cannot load page image"},
+      {{"ocr", pagePath, "-e", folder_ / "none.net"}, "Couldn't open the file for reading"},
+      {{"ocr", pagePath, "-e", folder_ / "garbage.net"}, "MultiLayerNetwork::MultiLayerNetwork()"},
+      {{"ocr", pagePath, "-e", constantNetwork(100)}, "has 100 inputs"},
+      {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_ / "no/out.txt"}, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.first);
+    expectOneLineError(r, 1, "ocr");
+    EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// The three steps of teaching a font, through the tool: render, harvest, train; then the
+// trained network reads the page back.
+TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
+  const std::string pagePath = page("page.png", "ab ba");
+  writeFile(folder_ / "truth.txt", "ab ba\n");
+  ASSERT_EQ(run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"}).status, 0);
+  const std::string net = folder_ / "ab.net";
+  const ToolRun r = run(
+      {"train", folder_ / "samples", "-e", net, "--epochs", "40", "--set", folder_ / "set.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "trained on 4 samples for 40 epochs; network written to " + net + "\n");
+  EXPECT_NE(r.err.find("epoch 40/40"), std::string::npos);
+  EXPECT_EQ(readFile(folder_ / "set.txt").rfind("VADOV_FILE 1.0\n", 0), 0u);
+  const ToolRun ocr = run({"ocr", pagePath, "-e", net});
+  EXPECT_EQ(ocr.status, 0) << ocr.err;
+  EXPECT_EQ(ocr.out, "ab ba\n");
+}
+
+TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
+  const std::string net = folder_ / "kept.net";
+  writeFile(net, "the earlier network\n");
+  fs::create_directories(folder_.path() / "empty");
+  fs::create_directories(folder_.path() / "big");
+  CImage big;
+  ASSERT_TRUE(big.Create(20, 20, 24));
+  ASSERT_TRUE(big.Save((folder_.path() / "big" / "0_0000.bmp").c_str()));
+  const std::pair<std::string, std::string> cases[] = {
+      {folder_ / "none", "no folder"},
+      {folder_ / "empty", "no samples"},
+      {folder_ / "big", "size"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run({"train", c.first, "-e", net, "--epochs", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lastLine(r.err).rfind("quillmark train: ", 0), 0u) << r.err;
+    EXPECT_NE(lastLine(r.err).find(c.second), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(net), "the earlier network\n");
+  }
+  // Nothing is left beside the network either.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    entries += entry.path().filename().string().rfind("kept.net", 0) == 0;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+// Ctrl-C during training stops it and leaves an earlier network as it was.
+TEST_F(ToolTest, InterruptedTrainingLeavesTheNetworkAlone) {
+  const std::string pagePath = page("page.png", "a");
+  writeFile(folder_ / "truth.txt", "a\n");
+  ASSERT_EQ(run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"}).status, 0);
+  const std::string net = folder_ / "kept.net", set = folder_ / "set.txt";
+  const std::string samples = folder_ / "samples", err = folder_ / "stderr";
+  writeFile(net, "the earlier network\n");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen(err.c_str(), "w", stderr);
+    execl(QUILLMARK_TOOL, "quillmark", "train", samples.c_str(), "-e", net.c_str(), "--epochs",
+          "1000000", "--set", set.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The set is written after the tool has taken over Ctrl-C and before the first epoch.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code ec;
+  while (fs::file_size(set, ec) == 0 || ec) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGINT);
+  int raw = 0;
+  while (waitpid(pid, &raw, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+      FAIL() << "training did not stop";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(lastLine(readFile(err)), "quillmark train: interrupted; '" + net + "' not written");
+  EXPECT_EQ(readFile(net), "the earlier network\n");
+}
+
+}  // namespace
+}  // namespace cli
+}  // namespace quillmark
