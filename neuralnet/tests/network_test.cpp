@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "neuralnet/fast_path.h"
 #include "neuralnet/tests/test_support.h"
 #include "neuralnet/vadov.h"
 
@@ -150,26 +151,40 @@ TEST(MultiLayerNetworkTest, OneLinkAndBias) {
 }
 
 TEST(MultiLayerNetworkTest, EvaluatesLayerByLayer) {
-  MultiLayerNetwork net(2);
-  net.addLayer(2);
-  net.addLayer(1);
-  const double w[2][2] = {{0.5, -1.0}, {0.25, 2.0}};  // [hidden][input]
-  for (int j = 0; j < 2; ++j) {
-    for (int i = 0; i < 2; ++i) net.connect(0, i, j, w[j][i]);
+  for (bool fastPath : {false, true}) {
+    vadov::FastPath::setEnabled(fastPath);
+    MultiLayerNetwork net(2);
+    net.addLayer(2);
+    net.addLayer(1);
+    const double w[2][2] = {{0.5, -1.0}, {0.25, 2.0}};  // [hidden][input]
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < 2; ++i) net.connect(0, i, j, w[j][i]);
+    }
+    net.connect(1, 0, 0, 1.5);
+    net.connect(1, 1, 0, -0.75);
+    net.setBias(1, 1, 0.1);
+    net.setBias(2, 0, -0.2);
+    const double x[2] = {0.3, 0.9};
+    const double h0 = vadov::sigmoid(0.0 + w[0][0] * x[0] + w[0][1] * x[1]);
+    const double h1 = vadov::sigmoid(0.0 + w[1][0] * x[0] + w[1][1] * x[1] + 0.1);
+    const double out = vadov::sigmoid(0.0 + 1.5 * h0 + -0.75 * h1 + -0.2);
+    EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}), (vadov::Vector{out})) << fastPath;
+    // Changes after an evaluation show in the next one.
+    net.setBias(2, 0, 0.3);
+    EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}),
+              (vadov::Vector{vadov::sigmoid(0.0 + 1.5 * h0 + -0.75 * h1 + 0.3)}))
+        << fastPath;
+    net.connect(1, 0, 0, -1.5);
+    EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}),
+              (vadov::Vector{vadov::sigmoid(0.0 + -0.75 * h1 + -1.5 * h0 + 0.3)}))
+        << fastPath;
+    // A changed activation function applies to the whole layer.
+    net.setActivationFunction(2, vadov::identity, vadov::identity);
+    EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}),
+              (vadov::Vector{0.0 + -0.75 * h1 + -1.5 * h0 + 0.3}))
+        << fastPath;
   }
-  net.connect(1, 0, 0, 1.5);
-  net.connect(1, 1, 0, -0.75);
-  net.setBias(1, 1, 0.1);
-  net.setBias(2, 0, -0.2);
-  const double x[2] = {0.3, 0.9};
-  const double h0 = vadov::sigmoid(0.0 + w[0][0] * x[0] + w[0][1] * x[1]);
-  const double h1 = vadov::sigmoid(0.0 + w[1][0] * x[0] + w[1][1] * x[1] + 0.1);
-  const double out = vadov::sigmoid(0.0 + 1.5 * h0 + -0.75 * h1 + -0.2);
-  EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}), (vadov::Vector{out}));
-  // A changed activation function applies to the whole layer.
-  net.setActivationFunction(2, vadov::identity, vadov::identity);
-  EXPECT_EQ(net.getOutput(vadov::Vector{x[0], x[1]}),
-            (vadov::Vector{0.0 + 1.5 * h0 + -0.75 * h1 + -0.2}));
+  vadov::FastPath::setEnabled(true);
 }
 
 TEST(MultiLayerNetworkTest, MetaData) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "neuralnet/fast_path.h"
 #include "neuralnet/tests/test_support.h"
 #include "neuralnet/vadov.h"
 
@@ -22,8 +23,19 @@ double biasOf(const MultiLayerNetwork& net, int layer, int neuron) {
   return static_cast<const vadov::SimpleNeuron*>(net.getLayer(layer)->getNeuron(neuron))->getBias();
 }
 
+// Runs each training test twice: through the objects alone, and with the fast path allowed.
+class BothPathsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  BothPathsTest() { vadov::FastPath::setEnabled(GetParam()); }
+  ~BothPathsTest() override { vadov::FastPath::setEnabled(true); }
+};
+
+std::string pathName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "FastPathAllowed" : "ObjectPath";
+}
+
 // One input (value 1) with weight 0.5 into one output neuron, bias 0, target 1.
-class SingleLinkTest : public ::testing::Test {
+class SingleLinkTest : public BothPathsTest {
  protected:
   SingleLinkTest() {
     net.addLayer(1);
@@ -47,7 +59,7 @@ class SingleLinkTest : public ::testing::Test {
   TrainingSet set{1, 1};
 };
 
-TEST_F(SingleLinkTest, OnePairThenTheSamePairAgain) {
+TEST_P(SingleLinkTest, OnePairThenTheSamePairAgain) {
   double w = 0.5, b = 0.0, previous = 0.0;
   net.train(set, 1, 0.5, 0.5);
   referenceStep(w, b, previous, 0.5);
@@ -64,7 +76,7 @@ TEST_F(SingleLinkTest, OnePairThenTheSamePairAgain) {
   EXPECT_NEAR(b, 0.085, 0.0005);
 }
 
-TEST_F(SingleLinkTest, WithoutMomentumTheChangesAreIndependent) {
+TEST_P(SingleLinkTest, WithoutMomentumTheChangesAreIndependent) {
   double w = 0.5, b = 0.0, previous = 0.0;
   net.train(set, 2, 0.5, 0.0);
   referenceStep(w, b, previous, 0.0);
@@ -74,7 +86,7 @@ TEST_F(SingleLinkTest, WithoutMomentumTheChangesAreIndependent) {
   EXPECT_NEAR(b, 0.085, 0.0005);
 }
 
-TEST_F(SingleLinkTest, ZeroEpochsOrNoPairsChangeNothing) {
+TEST_P(SingleLinkTest, ZeroEpochsOrNoPairsChangeNothing) {
   testing::internal::CaptureStderr();
   net.train(set, 0, 0.5, 0.5, false);
   TrainingSet empty(1, 1);
@@ -84,14 +96,14 @@ TEST_F(SingleLinkTest, ZeroEpochsOrNoPairsChangeNothing) {
   EXPECT_EQ(biasOf(net, 1, 0), 0.0);
 }
 
-TEST_F(SingleLinkTest, VerboseWritesOneLinePerEpoch) {
+TEST_P(SingleLinkTest, VerboseWritesOneLinePerEpoch) {
   testing::internal::CaptureStderr();
   net.train(set, 3, 0.5, 0.5, true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Begin epoch 0\nBegin epoch 1\nBegin epoch 2\n");
 }
 
-TEST_F(SingleLinkTest, ReadLinksStartWithoutMomentum) {
+TEST_P(SingleLinkTest, ReadLinksStartWithoutMomentum) {
   // connect() makes a fresh link: its first change has no momentum part.
   net.train(set, 1, 0.5, 0.5);
   const double trained = weightOf(net, 0, 0, 0);
@@ -103,7 +115,9 @@ TEST_F(SingleLinkTest, ReadLinksStartWithoutMomentum) {
   EXPECT_DOUBLE_EQ(weightOf(net, 0, 0, 0), w);
 }
 
-TEST(TrainingTest, RefusesAnIncompatibleSet) {
+using TrainingTest = BothPathsTest;
+
+TEST_P(TrainingTest, RefusesAnIncompatibleSet) {
   MultiLayerNetwork net(2);
   net.addLayer(1);
   net.connectLayer(0);
@@ -123,7 +137,7 @@ TEST(TrainingTest, RefusesAnIncompatibleSet) {
             "TwoLayerNetwork::train() - Training set not compatible with the network.");
 }
 
-TEST(TrainingTest, ShortOutputPairIsRefusedAfterEarlierPairsApplied) {
+TEST_P(TrainingTest, ShortOutputPairIsRefusedAfterEarlierPairsApplied) {
   MultiLayerNetwork net(1);
   net.addLayer(2);
   net.connect(0, 0, 0, 0.5);
@@ -137,7 +151,7 @@ TEST(TrainingTest, ShortOutputPairIsRefusedAfterEarlierPairsApplied) {
   EXPECT_LT(weightOf(net, 0, 0, 1), 0.5);
 }
 
-TEST(TrainingTest, FailuresInsideTheLoopAreWrapped) {
+TEST_P(TrainingTest, FailuresInsideTheLoopAreWrapped) {
   MultiLayerNetwork unconnected(1);
   unconnected.addLayer(1);
   TrainingSet set(1, 1);
@@ -155,7 +169,7 @@ TEST(TrainingTest, FailuresInsideTheLoopAreWrapped) {
             "different size than size of layer");
 }
 
-TEST(TrainingTest, DesiredOutputOnlyForOutputNeurons) {
+TEST_P(TrainingTest, DesiredOutputOnlyForOutputNeurons) {
   vadov::InputNeuron in(0);
   vadov::SimpleNeuron hidden(1000, true);
   vadov::SimpleNeuron out(2000, true);
@@ -220,7 +234,7 @@ struct ReferenceNet {
   }
 };
 
-TEST(TrainingTest, MatchesPlainBackpropagationOnAHiddenLayerNetwork) {
+TEST_P(TrainingTest, MatchesPlainBackpropagationOnAHiddenLayerNetwork) {
   const int sizes[] = {3, 4, 2};
   vadov::TwoLayerNetwork net(3, 4, 2);
   ReferenceNet ref;
@@ -257,5 +271,8 @@ TEST(TrainingTest, MatchesPlainBackpropagationOnAHiddenLayerNetwork) {
   // Training does not rewind the set at the end.
   EXPECT_TRUE(set.epochOver());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SingleLinkTest, ::testing::Bool(), pathName);
+INSTANTIATE_TEST_SUITE_P(Paths, TrainingTest, ::testing::Bool(), pathName);
 
 }  // namespace
