@@ -86,10 +86,12 @@ STDMETHODIMP COCR::DoVerb(LONG verb, LPMSG /*msg*/, IOleClientSite* /*site*/, LO
   }
 }
 
-// No verbs are registered, so the registry answers OLEOBJ_E_NOVERBS.
+// No verbs are registered. Some OLE runtimes report the missing Verb key itself; the
+// container is told OLEOBJ_E_NOVERBS either way.
 STDMETHODIMP COCR::EnumVerbs(IEnumOLEVERB** verbs) {
   if (verbs == nullptr) return E_POINTER;
-  return OleRegEnumVerbs(CLSID_COCR, verbs);
+  HRESULT hr = OleRegEnumVerbs(CLSID_COCR, verbs);
+  return hr == REGDB_E_KEYMISSING ? OLEOBJ_E_NOVERBS : hr;
 }
 
 STDMETHODIMP COCR::Update() {
