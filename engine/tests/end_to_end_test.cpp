@@ -88,9 +88,7 @@ TEST(EndToEndTest, TrainOnHarvestedGlyphsThenRecogniseThePage) {
   state.Engine = std::wstring(networkPath.begin(), networkPath.end());
 
   vadov::setRandomSeed(1);
-  TrainOptions options;
-  options.epochs = 300;  // plenty for three shapes; keeps the sanitizer run short
-  ASSERT_EQ(state.Train(options), S_OK) << state.lastError();
+  ASSERT_EQ(state.Train(), S_OK) << state.lastError();  // 2000 epochs at 0.05 and 0.5
   ASSERT_EQ(state.sampleImages.size(), 3u);
 
   ASSERT_EQ(state.OCR(), S_OK) << state.lastError();
