@@ -20,6 +20,14 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isNonFiniteStart(char c) {
+  return c == 'i' || c == 'I' || c == 'n' || c == 'N';
+}
+
 }  // namespace
 
 File::File() = default;
@@ -132,6 +140,11 @@ double File::readDouble() {
   const char* start = text_.data() + position_;
   if (text_[end] == '+' || text_[end] == '-') ++end;
   const std::size_t mantissa = end;
+  if (end < text_.size() && isNonFiniteStart(text_[end])) {
+    // "inf", "nan" and their variants, as the writer's stream prints non-finite values.
+    while (end < text_.size() && isLetter(text_[end])) ++end;
+    return finishDouble(start, mantissa, end);
+  }
   std::size_t mantissaDigits = 0;
   for (; end < text_.size() && isDigit(text_[end]); ++end) ++mantissaDigits;
   if (end < text_.size() && text_[end] == '.') {
@@ -146,19 +159,24 @@ double File::readDouble() {
     valid = exponent > exponentDigits;
     end = exponent;
   }
-  double value = 0.0;
-  if (valid) {
-    // from_chars takes no '+' and no locale: the number text is ours to check.
-    const char* first = text_.data() + mantissa;
-    const char* last = text_.data() + end;
-    const auto result = std::from_chars(first, last, value);
-    valid = result.ec == std::errc() && result.ptr == last;
-    if (valid && *start == '-') value = -value;
-  }
   if (!valid) {
     failed_ = true;
     return 0.0;
   }
+  return finishDouble(start, mantissa, end);
+}
+
+double File::finishDouble(const char* start, std::size_t mantissa, std::size_t end) {
+  // from_chars takes no '+' and no locale: the sign and the shape are checked by the caller.
+  double value = 0.0;
+  const char* first = text_.data() + mantissa;
+  const char* last = text_.data() + end;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last) {
+    failed_ = true;
+    return 0.0;
+  }
+  if (*start == '-') value = -value;
   position_ = end;
   skipBlanks();
   return value;

@@ -36,7 +36,7 @@ class File {
  private:
   bool atEnd() const { return position_ >= text_.size(); }
   void skipBlanks();
-  void skipNumberTail();
+  double finishDouble(const char* start, std::size_t mantissa, std::size_t end);
 
   std::string fileName_;
   std::string text_;  // the whole file; reading is a walk over it

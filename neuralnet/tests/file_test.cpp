@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "neuralnet/tests/test_support.h"
@@ -121,6 +122,24 @@ TEST_F(FileTest, DoubleForms) {
   EXPECT_EQ(file.readDouble(), 2e6);
   EXPECT_EQ(file.readDouble(), -0.333333);
   EXPECT_TRUE(file.eof());
+}
+
+TEST_F(FileTest, NonFiniteDoubles) {
+  openText("VADOV_FILE 1.0\ninf -inf nan -nan INF,infinity");
+  EXPECT_EQ(file.readDouble(), HUGE_VAL);
+  EXPECT_EQ(file.readDouble(), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(file.readDouble()));
+  EXPECT_TRUE(std::isnan(file.readDouble()));
+  EXPECT_EQ(file.readDouble(), HUGE_VAL);
+  EXPECT_EQ(file.readChar(), ',');
+  EXPECT_EQ(file.readDouble(), HUGE_VAL);
+  EXPECT_TRUE(file.eof());
+  vadov::File odd;
+  const std::string path = dir.file("odd.txt");
+  vadov_test::writeFile(path, "VADOV_FILE 1.0\nnothing 5");
+  odd.open(path.c_str());
+  EXPECT_EQ(odd.readDouble(), 0.0);
+  EXPECT_TRUE(odd.eof());
 }
 
 TEST_F(FileTest, ABadNumberExhaustsTheReader) {

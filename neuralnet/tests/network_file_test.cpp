@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -167,6 +168,21 @@ TEST_F(NetworkFileTest, RoundTripKeepsShapeLabelsWeightsAndBiases) {
   const std::string again = dir.file("again.net");
   two.save(again.c_str());
   EXPECT_EQ(readFile(again), readFile(path));
+}
+
+TEST_F(NetworkFileTest, NonFiniteValuesSurviveARoundTrip) {
+  // A diverged network must not lose the connections after its first bad weight.
+  MultiLayerNetwork net(2);
+  net.addLayer(1);
+  net.connect(0, 0, 0, HUGE_VAL);
+  net.connect(0, 1, 0, 0.5);
+  net.setBias(1, 0, std::nan(""));
+  const std::string path = dir.file("diverged.net");
+  net.save(path.c_str());
+  MultiLayerNetwork loaded(path.c_str());
+  EXPECT_EQ(weightOf(loaded, 0, 0, 0), HUGE_VAL);
+  EXPECT_EQ(weightOf(loaded, 0, 1, 0), 0.5);
+  EXPECT_TRUE(std::isnan(biasOf(loaded, 1, 0)));
 }
 
 TEST_F(NetworkFileTest, LayerCountDecidesWhichClassLoads) {
