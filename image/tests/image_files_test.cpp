@@ -135,12 +135,14 @@ TEST_F(ImageFilesTest, BadFilesFailCleanlyAndSilently) {
   // Headers claiming huge images with (almost) no pixel data behind them.
   writeBytes(folder.file("huge.bmp"), bmpBytes(60000, 60000, 24, {1, 2, 3}));
   writeBytes(folder.file("over_cap.bmp"), bmpBytes(8193, 8193, 24, {}));
+  writeBytes(folder.file("lying.bmp"), bmpBytes(4000, 4000, 24, {1, 2, 3, 4, 5, 6}));
   writeBytes(folder.file("huge.ppm"), "P6\n60000 60000\n255\n\x01\x02\x03");
   std::filesystem::create_directory(folder.file("folder.bmp"));
 
   const std::string names[] = {"missing.bmp",     "empty.bmp",    "text.bmp",  "short.bmp",
                                "header_only.bmp", "short.png",    "magic.png", "short.tif",
-                               "huge.bmp",        "over_cap.bmp", "huge.ppm",  "folder.bmp"};
+                               "huge.bmp",        "over_cap.bmp", "lying.bmp", "huge.ppm",
+                               "folder.bmp"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     CImage image;
