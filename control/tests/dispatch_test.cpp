@@ -54,8 +54,17 @@ TEST_F(Dispatch, TypeInfoDescribesIocrWithItsHelpStrings) {
   ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, IID_IOCR));
   EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FDUAL, 0);
-  EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FOLEAUTOMATION, 0);
   info->ReleaseTypeAttr(attributes);
+  // The vtable half of the dual interface is the automation-compatible IOCR.
+  HREFTYPE vtableRef = 0;
+  ASSERT_EQ(info->GetRefTypeOfImplType(-1, &vtableRef), S_OK);
+  ComPtr<ITypeInfo> vtable;
+  ASSERT_EQ(info->GetRefTypeInfo(vtableRef, vtable.out()), S_OK);
+  ASSERT_EQ(vtable->GetTypeAttr(&attributes), S_OK);
+  EXPECT_EQ(attributes->typekind, TKIND_INTERFACE);
+  EXPECT_NE(attributes->wTypeFlags & TYPEFLAG_FOLEAUTOMATION, 0);
+  EXPECT_EQ(attributes->cFuncs, 9);  // after the seven of IUnknown and IDispatch
+  vtable->ReleaseTypeAttr(attributes);
 
   Bstr help;
   ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, nullptr, help.out(), nullptr, nullptr), S_OK);
