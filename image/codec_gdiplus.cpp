@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,83 @@ struct BitmapHolder {
   }
 };
 
+// GDI+ has no codec for binary PNM (P5 grey, P6 colour), which the Linux build reads
+// and writes; these keep the two builds alike.
+bool isPnmExtension(const char* path) {
+  const std::string ext = lowerExtension(path);
+  return ext == ".pnm" || ext == ".ppm";
+}
+
+bool readPnmNumber(const std::string& bytes, std::size_t& at, long& value) {
+  for (;;) {  // white space and comments before the number
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    if (at < bytes.size() && bytes[at] == '#') {
+      while (at < bytes.size() && bytes[at] != '\n') ++at;
+      continue;
+    }
+    break;
+  }
+  if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
+  value = 0;
+  while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+    value = value * 10 + (bytes[at++] - '0');
+    if (value > 1000000) return false;
+  }
+  return true;
+}
+
+// False when the file is no binary PNM or is damaged.
+bool decodePnm(const std::string& bytes, Raster& out) {
+  if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return false;
+  const int channels = bytes[1] == '6' ? 3 : 1;
+  std::size_t at = 2;
+  long width = 0, height = 0, maxValue = 0;
+  if (!readPnmNumber(bytes, at, width) || !readPnmNumber(bytes, at, height) ||
+      !readPnmNumber(bytes, at, maxValue) || maxValue < 1 || maxValue > 255 ||
+      !imageSizeAllowed(width, height) || at >= bytes.size() ||
+      !std::isspace(static_cast<unsigned char>(bytes[at])))
+    return false;
+  ++at;  // the single white space before the samples
+  const std::size_t samples = static_cast<std::size_t>(width) * height * channels;
+  if (bytes.size() - at < samples) return false;
+  Raster raster;
+  raster.width = static_cast<int>(width);
+  raster.height = static_cast<int>(height);
+  raster.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < raster.rgb.size(); ++i) {
+    const std::size_t source = channels == 3 ? i : i / 3;
+    const long sample = static_cast<unsigned char>(bytes[at + source]);
+    raster.rgb[i] = static_cast<std::uint8_t>(std::min(sample, maxValue) * 255 / maxValue);
+  }
+  out = std::move(raster);
+  return true;
+}
+
+bool encodePnm(const std::wstring& path, const Raster& in) {
+  std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file << "P6\n" << in.width << ' ' << in.height << "\n255\n";
+  file.write(reinterpret_cast<const char*>(in.rgb.data()),
+             static_cast<std::streamsize>(in.rgb.size()));
+  return static_cast<bool>(file.flush());
+}
+
+// True when the file begins like a binary PNM; `bytes` then holds the whole file, or
+// nothing when it is too large to be one we accept.
+bool startsLikePnm(const std::wstring& path, std::string& bytes) {
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  char magic[2] = {};
+  if (!file.read(magic, 2) || magic[0] != 'P' || (magic[1] != '5' && magic[1] != '6')) return false;
+  // Samples of the largest allowed image plus a generous header; more is refused unread.
+  constexpr std::uintmax_t kMaxPnmBytes = static_cast<std::uintmax_t>(kMaxImagePixels) * 3 + 4096;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), ec);
+  if (ec || size > kMaxPnmBytes) return true;  // a PNM, but one we do not read
+  file.seekg(0);
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
 }  // namespace
 
 bool decodeImageFile(const char* path, Raster& out) {
@@ -99,6 +178,8 @@ bool decodeImageFile(const char* path, Raster& out) {
   if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
   std::wstring widePath;
   if (!widen(path, widePath)) return false;
+  std::string pnmBytes;
+  if (startsLikePnm(widePath, pnmBytes)) return decodePnm(pnmBytes, out);
 
   BitmapHolder holder;
   if (GdipCreateBitmapFromFile(widePath.c_str(), &holder.bitmap) != Ok) return false;
@@ -130,11 +211,12 @@ bool encodeImageFile(const char* path, const Raster& in) {
   if (path == nullptr || !gdiplusStarted || !imageSizeAllowed(in.width, in.height) ||
       in.rgb.size() != static_cast<std::size_t>(in.width) * in.height * 3)
     return false;
+  std::wstring widePath;
+  if (!widen(path, widePath)) return false;
+  if (isPnmExtension(path)) return encodePnm(widePath, in);
   const wchar_t* mimeType = mimeTypeFor(path);
   CLSID encoder;
-  std::wstring widePath;
-  if (mimeType == nullptr || !findEncoder(mimeType, encoder) || !widen(path, widePath))
-    return false;
+  if (mimeType == nullptr || !findEncoder(mimeType, encoder)) return false;
 
   // GDI+ rows are padded to four bytes.
   const int stride = (in.width * 3 + 3) & ~3;
