@@ -84,6 +84,25 @@ TEST(Registered, EveryEntryOfTheTable) {
   EXPECT_FALSE(KeyExists(L"CLSID\\" + kClsid + L"\\Verb"));
 }
 
+// scripts/test-windows leaves these behind before registering: registration removes an
+// existing class key with everything below it before writing.
+TEST(Registered, OldClassKeyWasRemovedFirst) {
+  EXPECT_FALSE(KeyExists(L"CLSID\\" + kClsid + L"\\Stale"));
+  EXPECT_FALSE(KeyExists(L"CLSID\\" + kClsid + L"\\Control\\Stale"));
+  EXPECT_EQ(Value(L"CLSID\\" + kClsid, L"Stale"), L"<missing>");
+  // Keys outside the class entries are left alone.
+  EXPECT_TRUE(KeyExists(L"Quillmark.OCR\\Unrelated"));
+}
+
+TEST(Registered, RegisteringAgainGivesTheSameEntries) {
+  ASSERT_NE(Dll().registerServer, nullptr);
+  ASSERT_EQ(Dll().registerServer(), S_OK);
+  for (const Entry& entry : Table()) {
+    EXPECT_EQ(Value(entry.key, entry.name), entry.data)
+        << std::string(entry.key.begin(), entry.key.end());
+  }
+}
+
 TEST(Registered, GuidStringsMatchTheTypeLibrary) {
   CLSID clsid = {};
   ASSERT_EQ(CLSIDFromString(kClsid.c_str(), &clsid), S_OK);
