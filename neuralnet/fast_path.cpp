@@ -112,12 +112,17 @@ struct FastPath::Access {
     return true;
   }
 
-  // Training computes every hidden error afresh only when none is cached as valid.
-  static bool hiddenErrorsStale(const MultiLayerNetwork& net) {
-    for (int l = 1; l < net.layerCount_; ++l) {
-      for (const Neuron* n : net.layers_[l]->neurons_) {
-        if (n->errorValid_) return false;
-      }
+  // Whether the first pair's setDesiredOutput calls leave every hidden error stale, so that
+  // all of them are computed afresh: the error invalidation walks from each output neuron
+  // upstream through valid neurons only.
+  static bool desiredOutputReachesAll(const MultiLayerNetwork& net) {
+    bool aboveHasValid = false;
+    for (const Neuron* n : net.layers_[net.layerCount_]->neurons_) aboveHasValid |= n->errorValid_;
+    for (int l = net.layerCount_ - 1; l >= 1; --l) {
+      bool hasValid = false;
+      for (const Neuron* n : net.layers_[l]->neurons_) hasValid |= n->errorValid_;
+      if (hasValid && !aboveHasValid) return false;
+      aboveHasValid = hasValid;
     }
     return true;
   }
@@ -138,9 +143,8 @@ struct FastPath::Access {
         layer.bias[j] = n->hasBias_ ? n->bias_ : 0.0;
         for (int i = 0; i < layer.sources; ++i) {
           const Link* link = n->inputLinks_[i];
-          layer.weight[static_cast<std::size_t>(i) * layer.stride + j] = link->weight_;
-          layer.previous[static_cast<std::size_t>(i) * layer.stride + j] =
-              link->previousDeltaWeight_;
+          layer.weight(i, j) = link->weight_;
+          layer.previous(i, j) = link->previousDeltaWeight_;
         }
       }
     }
@@ -149,7 +153,7 @@ struct FastPath::Access {
   // The state the object path leaves after the update of the pair `input` (the current
   // set of the packed network): links moved with nothing pending, stale outputs and errors
   // holding that pair's values, input neurons holding its input.
-  static void writeBack(MultiLayerNetwork& net, const detail::PackedNetwork& packed,
+  static void writeBack(MultiLayerNetwork& net, detail::PackedNetwork& packed,
                         const Vector& input) {
     const int c = packed.current;
     for (int i = 0; i < net.layers_[0]->size_; ++i) {
@@ -160,14 +164,13 @@ struct FastPath::Access {
       n->errorValid_ = false;
     }
     for (int l = 1; l <= net.layerCount_; ++l) {
-      const detail::PackedLayer& layer = packed.layers[l - 1];
+      detail::PackedLayer& layer = packed.layers[l - 1];
       for (int j = 0; j < layer.size; ++j) {
         SimpleNeuron* n = neuron(net, l, j);
         for (int i = 0; i < layer.sources; ++i) {
           Link* link = n->inputLinks_[i];
-          link->weight_ = layer.weight[static_cast<std::size_t>(i) * layer.stride + j];
-          link->previousDeltaWeight_ =
-              layer.previous[static_cast<std::size_t>(i) * layer.stride + j];
+          link->weight_ = layer.weight(i, j);
+          link->previousDeltaWeight_ = layer.previous(i, j);
           link->deltaWeight_ = 0.0;
         }
         if (n->hasBias_) {
@@ -272,7 +275,7 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
                      double momentum, bool verbose) {
   if (!fastPathEnabled || epochs <= 0) return false;
   if (!Access::isOrdinary(net) || !Access::inputReachesAll(net) ||
-      !Access::hiddenErrorsStale(net)) {
+      !Access::desiredOutputReachesAll(net)) {
     return false;
   }
   detail::PackedNetwork packed;

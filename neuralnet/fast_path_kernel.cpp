@@ -70,6 +70,7 @@ inline Pair highs(Pair a, Pair b) {
 }
 #endif
 
+// The lane loops below are unrolled so that the accumulators stay in registers.
 inline bool isPositiveZero(double x) {
   std::uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
@@ -79,24 +80,27 @@ inline bool isPositiveZero(double x) {
 // Columns j0 .. j0 + 2V - 1 of sum_i weight[i][j] * input[i], each lane summed in source
 // order starting from 0, as SimpleNeuron::calculateOutput does.
 template <int V>
-void sumStrip(const PackedLayer& layer, const double* input, int j0, double* activation) {
-  Pair acc[V];
-  for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
-  const double* row = layer.weight.data() + j0;
-  for (int i = 0; i < layer.sources; ++i, row += layer.stride) {
-    const Pair x = broadcast(input[i]);
-    for (int v = 0; v < V; ++v) acc[v] = add(acc[v], mul(load(row + 2 * v), x));
+struct SumStrip {
+  static void run(int j0, const PackedLayer& layer, const double* input, double* activation) {
+    Pair acc[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
+    const double* run = layer.links() + layer.runStart(0, j0);
+    for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
+      const Pair x = broadcast(input[i]);
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) acc[v] = add(acc[v], mul(load(run + 2 * v), x));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) store(activation + j0 + 2 * v, acc[v]);
   }
-  for (int v = 0; v < V; ++v) store(activation + j0 + 2 * v, acc[v]);
-}
-
-constexpr int kStripPairs = 4;  // one cache line of weights per source and strip
+};
 
 template <template <int> class Strip, typename... Args>
 void forEachStrip(int stride, Args&&... args) {
+  constexpr int kFull = PackedLayer::kStrip / 2;
   int j0 = 0;
-  for (; j0 + 2 * kStripPairs <= stride; j0 += 2 * kStripPairs)
-    Strip<kStripPairs>::run(j0, args...);
+  for (; j0 + 2 * kFull <= stride; j0 += 2 * kFull) Strip<kFull>::run(j0, args...);
   switch ((stride - j0) / 2) {
     case 3:
       Strip<3>::run(j0, args...);
@@ -112,13 +116,6 @@ void forEachStrip(int stride, Args&&... args) {
   }
 }
 
-template <int V>
-struct SumStrip {
-  static void run(int j0, const PackedLayer& layer, const double* input, double* activation) {
-    sumStrip<V>(layer, input, j0, activation);
-  }
-};
-
 // Bias last, then the activation function, neuron by neuron.
 void finishLayer(const PackedLayer& layer, double* activation, double* output) {
   for (int j = 0; j < layer.size; ++j) {
@@ -130,72 +127,69 @@ void finishLayer(const PackedLayer& layer, double* activation, double* output) {
 }
 
 // Hidden error sums: rows h .. h + 2A - 1 of sum_k weight[h][k] * error[k] over the layer
-// above, k in order (the order of the neurons' output links). Pairs of rows are turned into
-// pairs of neurons by unpacking two rows at a time.
+// above, k in order (the order of the neurons' output links). Two neighbouring sources' runs
+// are turned into pairs of sources by unpacking.
 template <int A>
 void errorSums(const PackedLayer& above, int h, double* sums) {
   Pair acc[A];
+#pragma GCC unroll 8
   for (int a = 0; a < A; ++a) acc[a] = broadcast(0.0);
-  const int s = above.stride;
-  const double* base = above.weight.data() + static_cast<long>(h) * s;
   const double* err = above.error.data();
-  int k = 0;
-  for (; k + 2 <= above.size; k += 2) {
-    const Pair d0 = broadcast(err[k]);
-    const Pair d1 = broadcast(err[k + 1]);
-    for (int a = 0; a < A; ++a) {
-      const double* r = base + 2 * a * s + k;
-      const Pair first = load(r);
-      const Pair second = load(r + s);
-      acc[a] = add(acc[a], mul(lows(first, second), d0));
-      acc[a] = add(acc[a], mul(highs(first, second), d1));
+  for (int j0 = 0; j0 < above.size; j0 += PackedLayer::kStrip) {
+    const int width = above.stripWidth(j0);
+    const int lanes = above.size - j0 < width ? above.size - j0 : width;
+    const double* base = above.links() + above.runStart(h, j0);
+    const std::size_t next = 2 * static_cast<std::size_t>(width);  // one source further
+    int q = 0;
+    for (; q + 2 <= lanes; q += 2) {
+      const Pair d0 = broadcast(err[j0 + q]);
+      const Pair d1 = broadcast(err[j0 + q + 1]);
+#pragma GCC unroll 8
+      for (int a = 0; a < A; ++a) {
+        const double* first = base + 2 * a * next + q;
+        const Pair one = load(first);
+        const Pair two = load(first + next);
+        acc[a] = add(acc[a], mul(lows(one, two), d0));
+        acc[a] = add(acc[a], mul(highs(one, two), d1));
+      }
+    }
+    if (q < lanes) {
+      const Pair d = broadcast(err[j0 + q]);
+#pragma GCC unroll 8
+      for (int a = 0; a < A; ++a) {
+        const double* first = base + 2 * a * next + q;
+        acc[a] = add(acc[a], mul(make(first[0], first[next]), d));
+      }
     }
   }
-  if (k < above.size) {
-    const Pair d = broadcast(err[k]);
-    for (int a = 0; a < A; ++a) {
-      const double* r = base + 2 * a * s + k;
-      acc[a] = add(acc[a], mul(make(r[0], r[s]), d));
-    }
-  }
+#pragma GCC unroll 8
   for (int a = 0; a < A; ++a) store(sums + h + 2 * a, acc[a]);
 }
 
-// The changes of one strip of links, applied at once; with Fused the next input's sums
-// over the moved weights are formed in the same sweep.
-template <int V, bool Fused>
-void updateStrip(int j0, PackedLayer& layer, const double* input, const double* nextInput,
-                 double learningRate, double momentum, double* nextActivation) {
-  Pair acc[V];
-  for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
-  const Pair rate = broadcast(learningRate);
-  const Pair alpha = broadcast(momentum);
-  const double* error = layer.error.data() + j0;
-  double* w = layer.weight.data() + j0;
-  double* p = layer.previous.data() + j0;
-  for (int i = 0; i < layer.sources; ++i, w += layer.stride, p += layer.stride) {
-    const double x = input[i];
-    // (x * error) * rate, taken from a table where x makes it exact to do so.
-    const double* table = nullptr;
-    if (x == 1.0) {
-      table = layer.errorRate.data() + j0;
-    } else if (isPositiveZero(x)) {
-      table = layer.zeroRate.data() + j0;
+// How (x * error) * rate is had for one source: from a table where x = 1 or +0 makes that
+// exact, else computed.
+enum TermKind { kTermOne, kTermZero, kTermAny };
+
+// One source's run of a strip: change = (x * error) * rate + momentum * previous, applied at
+// once; with Fused also the next input's sum over the moved weight.
+template <int V, TermKind Kind, bool NextIsOne, bool Fused>
+inline void updateRun(double* run, const double* table, const double* error, Pair x, Pair rate,
+                      Pair alpha, Pair nextX, Pair* acc) {
+  double* w = run;
+  double* p = run + 2 * V;
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) {
+    Pair term;
+    if (Kind == kTermAny) {
+      term = mul(mul(x, load(error + 2 * v)), rate);
+    } else {
+      term = load(table + 2 * v);
     }
-    const Pair xs = broadcast(x);
-    const double xn = Fused ? nextInput[i] : 0.0;
-    const Pair xns = broadcast(xn);
-    for (int v = 0; v < V; ++v) {
-      const Pair term = table ? load(table + 2 * v) : mul(mul(xs, load(error + 2 * v)), rate);
-      const Pair change = add(term, mul(alpha, load(p + 2 * v)));
-      const Pair moved = add(load(w + 2 * v), change);
-      store(w + 2 * v, moved);
-      store(p + 2 * v, change);
-      if (Fused) acc[v] = add(acc[v], xn == 1.0 ? moved : mul(moved, xns));
-    }
-  }
-  if (Fused) {
-    for (int v = 0; v < V; ++v) store(nextActivation + j0 + 2 * v, acc[v]);
+    const Pair change = add(term, mul(alpha, load(p + 2 * v)));
+    const Pair moved = add(load(w + 2 * v), change);
+    store(w + 2 * v, moved);
+    store(p + 2 * v, change);
+    if (Fused) acc[v] = add(acc[v], NextIsOne ? moved : mul(moved, nextX));
   }
 }
 
@@ -205,7 +199,45 @@ struct UpdateStrips {
   struct Strip {
     static void run(int j0, PackedLayer& layer, const double* input, const double* nextInput,
                     double learningRate, double momentum, double* nextActivation) {
-      updateStrip<V, Fused>(j0, layer, input, nextInput, learningRate, momentum, nextActivation);
+      Pair acc[V];
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
+      const Pair rate = broadcast(learningRate);
+      const Pair alpha = broadcast(momentum);
+      const double* error = layer.error.data() + j0;
+      const double* one = layer.errorRate.data() + j0;
+      const double* zero = layer.zeroRate.data() + j0;
+      double* run = layer.links() + layer.runStart(0, j0);
+      for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
+        const double x = input[i];
+        const Pair xs = broadcast(x);
+        const double nx = Fused ? nextInput[i] : 0.0;
+        const Pair nxs = broadcast(nx);
+        const bool nextIsOne = Fused && nx == 1.0;
+        if (x == 1.0) {
+          if (nextIsOne) {
+            updateRun<V, kTermOne, true, Fused>(run, one, error, xs, rate, alpha, nxs, acc);
+          } else {
+            updateRun<V, kTermOne, false, Fused>(run, one, error, xs, rate, alpha, nxs, acc);
+          }
+        } else if (isPositiveZero(x)) {
+          if (nextIsOne) {
+            updateRun<V, kTermZero, true, Fused>(run, zero, error, xs, rate, alpha, nxs, acc);
+          } else {
+            updateRun<V, kTermZero, false, Fused>(run, zero, error, xs, rate, alpha, nxs, acc);
+          }
+        } else {
+          if (nextIsOne) {
+            updateRun<V, kTermAny, true, Fused>(run, nullptr, error, xs, rate, alpha, nxs, acc);
+          } else {
+            updateRun<V, kTermAny, false, Fused>(run, nullptr, error, xs, rate, alpha, nxs, acc);
+          }
+        }
+      }
+      if (Fused) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) store(nextActivation + j0 + 2 * v, acc[v]);
+      }
     }
   };
 };
@@ -216,9 +248,11 @@ void PackedLayer::resize(int sourceCount, int neuronCount) {
   sources = sourceCount;
   size = neuronCount;
   stride = neuronCount + (neuronCount & 1);
-  const std::size_t links = static_cast<std::size_t>(sources) * stride;
-  weight.assign(links, 0.0);
-  previous.assign(links, 0.0);
+  // Room to start the strips on a 64-byte boundary.
+  constexpr std::size_t kAlign = 64 / sizeof(double);
+  storage.assign(2 * static_cast<std::size_t>(sources) * stride + kAlign, 0.0);
+  const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+  offset = ((64 - address % 64) % 64) / sizeof(double);
   bias.assign(stride, 0.0);
   hasBias.assign(size, 0);
   for (int slot = 0; slot < 2; ++slot) {
@@ -234,7 +268,7 @@ void PackedNetwork::forward(const double* input, int slot) {
   const double* in = input;
   for (PackedLayer& layer : layers) {
     double* activation = layer.activation[slot].data();
-    forEachStrip<SumStrip>(layer.stride, layer, in, activation);
+    forEachStrip<SumStrip>(layer.stride, static_cast<const PackedLayer&>(layer), in, activation);
     finishLayer(layer, activation, layer.output[slot].data());
     in = layer.output[slot].data();
   }
@@ -256,8 +290,8 @@ void PackedNetwork::computeErrors(const double* desired) {
     for (; h + 2 <= layer.size; h += 2) errorSums<1>(above, h, sums);
     if (h < layer.size) {
       double sum = 0.0;
-      const double* row = above.weight.data() + static_cast<long>(h) * above.stride;
-      for (int k = 0; k < above.size; ++k) sum += row[k] * above.error[k];
+      PackedLayer& source = layers[l + 1];
+      for (int k = 0; k < source.size; ++k) sum += source.weight(h, k) * source.error[k];
       sums[h] = sum;
     }
     for (int j = 0; j < layer.size; ++j) {

@@ -4,6 +4,7 @@
 #ifndef QUILLMARK_NEURALNET_FAST_PATH_KERNEL_H_
 #define QUILLMARK_NEURALNET_FAST_PATH_KERNEL_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "neuralnet/common.h"
@@ -11,17 +12,20 @@
 namespace vadov {
 namespace detail {
 
-// One layer after the input layer. Weights are kept source by source: weight[i * stride + j]
-// is the link from neuron i of the layer below to neuron j, so that one source's links to
-// all neurons of the layer lie side by side.
+// One layer after the input layer. Links are kept in strips of up to 8 neighbouring
+// neurons; within a strip, source by source, the strip's weights and then its previous
+// changes. A sweep over a strip thus reads and writes memory in order, and one source's
+// links to the strip's neurons lie side by side, to be computed together.
 struct PackedLayer {
+  static constexpr int kStrip = 8;
+
   int sources = 0;
   int size = 0;
   int stride = 0;  // size rounded up to even; the padding lanes are never read back
   ActivationFunction function = nullptr;
   ActivationFunction derivative = nullptr;
-  std::vector<double> weight;          // sources * stride
-  std::vector<double> previous;        // previous changes, same layout
+  std::vector<double> storage;  // the strips, from `offset` on (cache line aligned)
+  std::size_t offset = 0;
   std::vector<double> bias;            // stride; 0 where the neuron has no bias
   std::vector<unsigned char> hasBias;  // size
   // The values of two presentations: the pair in hand and the next one, evaluated on the
@@ -29,10 +33,24 @@ struct PackedLayer {
   std::vector<double> activation[2];
   std::vector<double> output[2];
   std::vector<double> error;      // stride, padding 0
-  std::vector<double> errorRate;  // error * learningRate (the bias change)
+  std::vector<double> errorRate;  // error * learningRate (also the bias change)
   std::vector<double> zeroRate;   // (0.0 * error) * learningRate
 
   void resize(int sourceCount, int neuronCount);
+
+  double* links() { return storage.data() + offset; }
+  const double* links() const { return storage.data() + offset; }
+  int stripWidth(int j0) const { return stride - j0 < kStrip ? stride - j0 : kStrip; }
+  // Start of source i's run in the strip beginning at neuron j0.
+  std::size_t runStart(int i, int j0) const {
+    return 2 * static_cast<std::size_t>(sources) * j0 +
+           2 * static_cast<std::size_t>(i) * stripWidth(j0);
+  }
+  double& weight(int i, int j) { return links()[runStart(i, j - j % kStrip) + j % kStrip]; }
+  double& previous(int i, int j) {
+    const int j0 = j - j % kStrip;
+    return links()[runStart(i, j0) + stripWidth(j0) + j % kStrip];
+  }
 };
 
 class PackedNetwork {

@@ -1,6 +1,7 @@
 // Training and evaluation speed of a 256-320-80 network on 80 pairs: the object path, the
 // fast path and FANN's double-precision incremental training, plus the network file reader
 // and writer. Prints one table. "--quick" skips the full 2000-epoch run.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +49,7 @@ Pairs makePairs() {
     vadov::Vector in(kInputs);
     for (double& x : in) {
       state = state * 1664525u + 1013904223u;
-      x = (state >> 28) < 5 ? 1.0 : 0.0;
+      x = (state >> 28) < 11 ? 1.0 : 0.0;  // about 70% background
     }
     vadov::Vector out(kOutputs, 0.0);
     out[p % kOutputs] = 1.0;
@@ -172,13 +173,20 @@ int main(int argc, char** argv) {
         sameNetwork(*a, *b) && a->getOutput(pairs.inputs[3]) == b->getOutput(pairs.inputs[3]);
   }
 
+  // The machine is shared: the fast path and FANN take turns, and each keeps its best run.
   auto net = makeNetwork();
   auto set = makeSet(pairs);
   const double objectTrain = timeTraining(*net, *set, 1, false);
-  const double fastTrain = timeTraining(*net, *set, 25, true);
+  double fastTrain = 1e9;
 #if defined(QUILLMARK_HAVE_FANN)
-  const double fannTrain = timeFann(pairs, 10);
+  double fannTrain = 1e9;
 #endif
+  for (int turn = 0; turn < 3; ++turn) {
+    fastTrain = std::min(fastTrain, timeTraining(*net, *set, 10, true));
+#if defined(QUILLMARK_HAVE_FANN)
+    fannTrain = std::min(fannTrain, timeFann(pairs, 5));
+#endif
+  }
 
   double checksum = 0.0;
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);

@@ -1,0 +1,429 @@
+// The fast path against the object path: the same networks trained and evaluated both ways
+// must agree bit for bit, caches included; networks of another form must still train.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "neuralnet/fast_path.h"
+#include "neuralnet/tests/test_support.h"
+#include "neuralnet/vadov.h"
+
+namespace {
+
+using vadov::FastPath;
+using vadov::MultiLayerNetwork;
+using vadov::Neuron;
+using vadov::SimpleNeuron;
+using vadov::TrainingSet;
+using vadov::Vector;
+using vadov_test::messageOf;
+
+std::uint64_t bitsOf(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// Switches the fast path for the scope of one call.
+class FastPathSetting {
+ public:
+  explicit FastPathSetting(bool enabled) { FastPath::setEnabled(enabled); }
+  ~FastPathSetting() { FastPath::setEnabled(true); }
+};
+
+Neuron* neuronOf(const MultiLayerNetwork& net, int layer, int j) {
+  return net.getLayer(layer)->getNeuron(j);
+}
+
+// Every weight and bias, then every cache as the public operations see it: a neuron left
+// valid by mistake answers its old value where the other recomputes from the moved weights.
+void expectSameState(const MultiLayerNetwork& a, const MultiLayerNetwork& b) {
+  ASSERT_EQ(a.getLayerCount(), b.getLayerCount());
+  std::vector<int> labelsA, labelsB;
+  std::vector<double> weightsA, weightsB;
+  for (int l = 1; l <= a.getLayerCount(); ++l) {
+    ASSERT_EQ(a.getLayer(l)->getSize(), b.getLayer(l)->getSize());
+    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
+      auto* na = static_cast<SimpleNeuron*>(neuronOf(a, l, j));
+      auto* nb = static_cast<SimpleNeuron*>(neuronOf(b, l, j));
+      na->getWeights(labelsA, weightsA);
+      nb->getWeights(labelsB, weightsB);
+      ASSERT_EQ(labelsA, labelsB);
+      for (std::size_t i = 0; i < weightsA.size(); ++i) {
+        ASSERT_EQ(bitsOf(weightsA[i]), bitsOf(weightsB[i]))
+            << "layer " << l << " neuron " << j << " link " << i;
+      }
+      ASSERT_EQ(bitsOf(na->getBias()), bitsOf(nb->getBias())) << "layer " << l << " neuron " << j;
+    }
+  }
+  // Errors first (output neurons answer their cached error; hidden ones recompute only when
+  // stale), then outputs and activations, top layer first.
+  for (int l = a.getLayerCount(); l >= 0; --l) {
+    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
+      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getError()), bitsOf(neuronOf(b, l, j)->getError()))
+          << "error of layer " << l << " neuron " << j;
+    }
+  }
+  for (int l = a.getLayerCount(); l >= 0; --l) {
+    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
+      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getActivation()),
+                bitsOf(neuronOf(b, l, j)->getActivation()))
+          << "activation of layer " << l << " neuron " << j;
+      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getOutput()), bitsOf(neuronOf(b, l, j)->getOutput()));
+    }
+  }
+}
+
+std::unique_ptr<MultiLayerNetwork> makeNetwork(const std::vector<int>& sizes, std::uint32_t seed) {
+  vadov::setRandomSeed(seed);
+  auto net = std::make_unique<MultiLayerNetwork>(sizes[0]);
+  for (std::size_t l = 1; l < sizes.size(); ++l) net->addLayer(sizes[l]);
+  for (std::size_t l = 0; l + 1 < sizes.size(); ++l) net->connectLayer(static_cast<int>(l));
+  for (std::size_t l = 1; l < sizes.size(); ++l) {
+    for (int j = 0; j < sizes[l]; j += 3) net->setBias(static_cast<int>(l), j, 0.01 * j - 0.2);
+  }
+  return net;
+}
+
+// Inputs of every kind the fast path treats apart: 1, +0, -0 and anything else.
+Vector inputPattern(int size, int pair) {
+  Vector in(size);
+  for (int i = 0; i < size; ++i) {
+    switch ((i * 7 + pair * 3) % 5) {
+      case 0:
+        in[i] = 0.0;
+        break;
+      case 1:
+        in[i] = 1.0;
+        break;
+      case 2:
+        in[i] = -0.0;
+        break;
+      case 3:
+        in[i] = 1.0;
+        break;
+      default:
+        in[i] = 0.25 * ((i + pair) % 7) - 0.6;
+        break;
+    }
+  }
+  return in;
+}
+
+TrainingSet makeSet(int inputs, int outputs, int pairs) {
+  TrainingSet set(inputs, outputs);
+  for (int p = 0; p < pairs; ++p) {
+    Vector out(outputs, 0.1);
+    out[(p * 5) % outputs] = 0.9;
+    set.addIOpair(inputPattern(inputs, p), out);
+  }
+  return set;
+}
+
+struct Run {
+  std::string message;  // of the exception that ended training, if any
+  std::string log;      // what went to the standard error stream
+};
+
+Run trainCapturing(MultiLayerNetwork& net, TrainingSet& set, int epochs, double rate,
+                   double momentum, bool fast) {
+  FastPathSetting setting(fast);
+  std::ostringstream log;
+  std::streambuf* old = std::cerr.rdbuf(log.rdbuf());
+  Run run;
+  try {
+    net.train(set, epochs, rate, momentum, true);
+  } catch (const vadov::Exception& e) {
+    run.message = e.getMessage();
+  }
+  std::cerr.rdbuf(old);
+  run.log = log.str();
+  return run;
+}
+
+// Trains two identical networks, one each way, and compares everything; then one more
+// epoch through the objects on both, which shows the previous changes agree as well.
+void expectSameTraining(const std::function<std::unique_ptr<MultiLayerNetwork>()>& make,
+                        const std::function<std::unique_ptr<TrainingSet>()>& makePairs, int epochs,
+                        double rate, double momentum, bool fastPathTakesIt = true) {
+  {
+    auto probe = make();
+    auto probeSet = makePairs();
+    bool taken = true;  // a refused pair is refused by the fast path itself
+    try {
+      taken = FastPath::train(*probe, *probeSet, epochs, rate, momentum, false);
+    } catch (const vadov::Exception&) {
+    }
+    EXPECT_EQ(taken, fastPathTakesIt);
+  }
+  auto fast = make();
+  auto object = make();
+  auto fastSet = makePairs();
+  auto objectSet = makePairs();
+  const Run a = trainCapturing(*fast, *fastSet, epochs, rate, momentum, true);
+  const Run b = trainCapturing(*object, *objectSet, epochs, rate, momentum, false);
+  EXPECT_EQ(a.message, b.message);
+  EXPECT_EQ(a.log, b.log);
+  EXPECT_EQ(fastSet->epochOver(), objectSet->epochOver());
+  expectSameState(*fast, *object);
+
+  auto again = makePairs();
+  auto againToo = makePairs();
+  EXPECT_EQ(trainCapturing(*fast, *again, 1, rate, momentum, false).message,
+            trainCapturing(*object, *againToo, 1, rate, momentum, false).message);
+  expectSameState(*fast, *object);
+}
+
+TEST(FastPathTest, TrainsTheRecognitionNetworkLikeTheObjectPath) {
+  expectSameTraining(
+      [] {
+        return makeNetwork({256, 320, 80}, 7);
+      },
+      [] { return std::make_unique<TrainingSet>(makeSet(256, 80, 3)); }, 2, 0.3, 0.5);
+}
+
+// Odd sizes (padding lanes), three layers after the input (hidden errors from hidden
+// errors), no momentum and a momentum above 1.
+TEST(FastPathTest, TrainsOtherShapesAndParametersLikeTheObjectPath) {
+  const struct {
+    std::vector<int> sizes;
+    double rate;
+    double momentum;
+  } cases[] = {
+      {{5, 7, 3}, 0.5, 0.9},
+      {{9, 17, 11, 5}, 0.2, 0.0},
+      {{1, 1}, 0.7, 1.5},
+      {{20, 33, 2}, 1.0, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sizes.size() << " layers, first " << c.sizes[0]);
+    const std::vector<int> sizes = c.sizes;
+    expectSameTraining(
+        [&] { return makeNetwork(sizes, 3); },
+        [&] { return std::make_unique<TrainingSet>(makeSet(sizes.front(), sizes.back(), 4)); }, 3,
+        c.rate, c.momentum);
+  }
+}
+
+double softsign(double x) {
+  return x / (1.0 + std::fabs(x));
+}
+double softsignDerivative(double x) {
+  return 1.0 / ((1.0 + std::fabs(x)) * (1.0 + std::fabs(x)));
+}
+double cube(double x) {
+  return x * x * x;
+}
+
+// Forms the fast path still takes (own functions on a whole layer, a neuron without bias)
+// and forms it must leave to the objects (one neuron with another function, a missing
+// link, links in another order); every one must train exactly as the object path does.
+TEST(FastPathTest, NetworksOfOtherFormsTrainLikeTheObjectPath) {
+  const struct {
+    const char* name;
+    bool ordinary;
+    std::function<void(MultiLayerNetwork&)> change;
+  } cases[] = {
+      {"softsign layer", true,
+       [](MultiLayerNetwork& net) { net.setActivationFunction(1, softsign, softsignDerivative); }},
+      {"neuron without bias", true,
+       [](MultiLayerNetwork& net) {
+         static_cast<SimpleNeuron*>(neuronOf(net, 1, 2))->removeBias();
+       }},
+      {"one neuron with another function", false,
+       [](MultiLayerNetwork& net) {
+         static_cast<SimpleNeuron*>(neuronOf(net, 1, 4))->setActivationFunction(cube, cube);
+       }},
+      {"missing link", false,
+       [](MultiLayerNetwork& net) { neuronOf(net, 2, 1)->disconnect(neuronOf(net, 1, 3)); }},
+      {"link replaced at the end of the lists", false,
+       [](MultiLayerNetwork& net) { net.connect(0, 2, 3, 0.125); }},
+      {"output link order changed", false,
+       [](MultiLayerNetwork& net) {
+         // Replacing every link into output 0 moves it behind the others in the hidden
+         // neurons' output lists; the input lists keep source order.
+         for (int h = 0; h < net.getLayer(1)->getSize(); ++h) net.connect(1, h, 0, 0.01 * h);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSameTraining(
+        [&] {
+          auto net = makeNetwork({6, 7, 3}, 11);
+          c.change(*net);
+          return net;
+        },
+        [] { return std::make_unique<TrainingSet>(makeSet(6, 3, 4)); }, 3, 0.4, 0.6, c.ordinary);
+  }
+}
+
+// A network the fast path leaves alone still learns: checked against the steps worked out
+// by hand.
+TEST(FastPathTest, NetworkWithAMissingLinkLearnsOnTheLinkItHas) {
+  auto net = makeNetwork({2, 1}, 5);
+  neuronOf(*net, 1, 0)->disconnect(neuronOf(*net, 0, 1));
+  std::vector<int> labels;
+  std::vector<double> weights;
+  neuronOf(*net, 1, 0)->getWeights(labels, weights);
+  ASSERT_EQ(labels, std::vector<int>{0});
+  double w = weights[0];
+  double bias = 0.0 * 0.01 - 0.2;  // makeNetwork's bias for neuron 0
+  double previous = 0.0;
+  TrainingSet set(2, 1);
+  set.addIOpair(Vector{0.5, 1.0}, Vector{0.8});
+  net->train(set, 2, 0.5, 0.5);
+  for (int step = 0; step < 2; ++step) {
+    const double activation = 0.0 + w * 0.5 + bias;
+    const double s = vadov::sigmoid(activation);
+    const double error = (0.8 - s) * vadov::sigmoidDerivative(activation);
+    const double change = 0.5 * error * 0.5 + 0.5 * previous;
+    w += change;
+    bias += error * 0.5;
+    previous = change;
+  }
+  neuronOf(*net, 1, 0)->getWeights(labels, weights);
+  EXPECT_EQ(weights, std::vector<double>{w});
+  EXPECT_EQ(static_cast<SimpleNeuron*>(neuronOf(*net, 1, 0))->getBias(), bias);
+}
+
+// A refused pair ends training after the earlier pairs were applied, with the same message,
+// the same epoch lines and the same state either way.
+TEST(FastPathTest, FailingPairKeepsEarlierChangesLikeTheObjectPath) {
+  const struct {
+    const char* name;
+    int badPair;
+    Vector input;
+    Vector output;
+  } cases[] = {
+      {"input too long, first epoch", 2, Vector(7, 1.0), Vector(3, 0.5)},
+      {"input too short, first pair", 0, Vector(5, 1.0), Vector(3, 0.5)},
+      {"output too short", 3, Vector(6, 1.0), Vector(2, 0.5)},
+      {"output too short and input too long", 1, Vector(9, 1.0), Vector(1, 0.5)},
+      {"longer output is fine", 2, Vector(6, 0.0), Vector(5, 0.5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pairs = [&] {
+      auto set = std::make_unique<TrainingSet>(6, 3);
+      TrainingSet good = makeSet(6, 3, 4);
+      good.initialize();
+      for (int p = 0; p < 4; ++p) {
+        if (p == c.badPair) set->addIOpair(c.input, c.output);
+        Vector in, out;
+        good.getNextPair(in, out);
+        set->addIOpair(in, out);
+      }
+      return set;
+    };
+    expectSameTraining([] { return makeNetwork({6, 5, 3}, 13); }, pairs, 3, 0.4, 0.5);
+  }
+}
+
+// A set whose reading fails after a few pairs.
+class FailingSet : public TrainingSet {
+ public:
+  FailingSet(TrainingSet pairs, int failAt) : TrainingSet(pairs), failAt_(failAt) {}
+  void getNextPair(Vector& input, Vector& output) override {
+    if (++reads_ == failAt_) throw vadov::Exception("FailingSet::getNextPair() - worn out");
+    TrainingSet::getNextPair(input, output);
+  }
+
+ private:
+  int failAt_;
+  int reads_ = 0;
+};
+
+TEST(FastPathTest, SetFailingMidTrainingKeepsEarlierChangesLikeTheObjectPath) {
+  for (int failAt : {1, 3, 5, 9}) {
+    SCOPED_TRACE(failAt);
+    expectSameTraining(
+        [] {
+          return makeNetwork({6, 5, 3}, 17);
+        },
+        [&] { return std::make_unique<FailingSet>(makeSet(6, 3, 4), failAt); }, 3, 0.4, 0.5);
+  }
+}
+
+TEST(FastPathTest, FailingPairMessagesAreTheObjectPathsOwn) {
+  auto net = makeNetwork({6, 5, 3}, 13);
+  TrainingSet longInput(6, 3);
+  longInput.addIOpair(inputPattern(6, 0), Vector(3, 0.5));
+  longInput.addIOpair(Vector(7, 1.0), Vector(3, 0.5));
+  EXPECT_EQ(messageOf([&] { net->train(longInput, 2, 0.1, 0.5); }),
+            "MultiLayerNetwork::train() - InputLayer::setInput() - Input vector provided has "
+            "different size than size of layer");
+  TrainingSet shortOutput(6, 3);
+  shortOutput.addIOpair(inputPattern(6, 0), Vector(3, 0.5));
+  shortOutput.addIOpair(inputPattern(6, 1), Vector(2, 0.5));
+  EXPECT_EQ(messageOf([&] { net->train(shortOutput, 2, 0.1, 0.5); }),
+            "MultiLayerNetwork::train() - Training set not compatible with the network.");
+}
+
+// getOutput of a network read from a file, both ways, with the caches it leaves; the packed
+// copy must follow changes made between evaluations.
+TEST(FastPathTest, EvaluatesALoadedNetworkLikeTheObjectPath) {
+  vadov_test::ScratchDir dir;
+  const std::string file = dir.file("net.txt");
+  {
+    auto net = makeNetwork({256, 320, 80}, 21);
+    TrainingSet set = makeSet(256, 80, 2);
+    net->train(set, 1, 0.3, 0.5);
+    net->save(file.c_str());
+  }
+  MultiLayerNetwork fast(file.c_str());
+  MultiLayerNetwork object(file.c_str());
+  const auto evaluateBoth = [&](const Vector& input, bool fastPathTakesIt) {
+    Vector a, b;
+    EXPECT_EQ(FastPath::getOutput(fast, input, a), fastPathTakesIt);
+    a = fast.getOutput(input);
+    {
+      FastPathSetting objectsOnly(false);
+      b = object.getOutput(input);
+    }
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) ASSERT_EQ(bitsOf(a[k]), bitsOf(b[k])) << k;
+    expectSameState(fast, object);
+  };
+  evaluateBoth(inputPattern(256, 0), true);
+  evaluateBoth(inputPattern(256, 1), true);
+
+  // Changes the packed copy must notice; the last ones leave the ordinary form.
+  bool fastTraining = true;
+  const std::vector<std::function<void(MultiLayerNetwork&)>> changes = {
+      [&](MultiLayerNetwork& net) {
+        TrainingSet set = makeSet(256, 80, 1);
+        FastPathSetting setting(&net == &fast && fastTraining);
+        net.train(set, 1, 0.3, 0.5);
+      },
+      [&](MultiLayerNetwork& net) {
+        TrainingSet set = makeSet(256, 80, 1);
+        FastPathSetting objectsOnly(false);
+        net.train(set, 1, 0.3, 0.5);
+      },
+      [](MultiLayerNetwork& net) { net.setBias(2, 7, 0.75); },
+      [](MultiLayerNetwork& net) { net.setActivationFunction(1, softsign, softsignDerivative); },
+      [](MultiLayerNetwork& net) { static_cast<SimpleNeuron*>(neuronOf(net, 2, 0))->removeBias(); },
+      [](MultiLayerNetwork& net) { net.connect(1, 5, 9, -0.5); },
+      [](MultiLayerNetwork& net) { neuronOf(net, 1, 3)->disconnect(neuronOf(net, 0, 200)); },
+  };
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    SCOPED_TRACE(c);
+    changes[c](fast);
+    changes[c](object);
+    evaluateBoth(inputPattern(256, static_cast<int>(c) + 2), c < 5);
+  }
+
+  EXPECT_EQ(messageOf([&] { fast.getOutput(Vector(255, 1.0)); }),
+            "InputLayer::setInput() - Input vector provided has different size than size of "
+            "layer");
+}
+
+}  // namespace
