@@ -73,12 +73,24 @@ int Neuron::getWeights(std::vector<int>& labels, std::vector<double>& weights) c
 void Neuron::disconnect(Neuron* from) {
   invalidateOutputCache();
   from->invalidateErrorCache();
-  for (Link* link : inputLinks_) {
-    if (link->getSource() == from) {
-      delete link;
-      break;
+  // connect keeps at most one link per pair of neurons, so the shorter list finds it.
+  Link* found = nullptr;
+  if (from->outputLinks_.size() < inputLinks_.size()) {
+    for (Link* link : from->outputLinks_) {
+      if (link->getDestination() == this) {
+        found = link;
+        break;
+      }
+    }
+  } else {
+    for (Link* link : inputLinks_) {
+      if (link->getSource() == from) {
+        found = link;
+        break;
+      }
     }
   }
+  delete found;
   invalidateOutputCache();
 }
 
