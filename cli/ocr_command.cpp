@@ -64,9 +64,11 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (networkPath.empty()) {
     networkPath = findDefaultNetwork();
     if (networkPath.empty()) {
-      return failure(err, name,
-                     "no bundled network found (looked for " + defaultNetworkCandidates().front() +
-                         "); give -e NET");
+      std::string places;
+      for (const std::string& candidate : defaultNetworkCandidates()) {
+        places += (places.empty() ? "" : ", ") + candidate;
+      }
+      return failure(err, name, "no bundled network (looked for " + places + "); give -e NET");
     }
   }
   std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(networkPath, error);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "cli/command_line.h"
@@ -104,6 +105,13 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
               : temporaryBeside(fs::temp_directory_path(ec) / "quillmark-training-set.txt", "tmp");
   settings.trainingSetFile = setFile.string();
   settings.dumpPrefix = "";
+
+  // Fail now, not after the whole training, when the network cannot be written there.
+  if (!std::ofstream(partial)) {
+    return failure(err, name,
+                   "cannot write '" + network.string() + "': no such folder or no access");
+  }
+  fs::remove(partial, ec);
 
   EngineState state(settings);
   state.Engine = widenUtf8(partial.string());

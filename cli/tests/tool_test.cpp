@@ -297,6 +297,11 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
     EXPECT_NE(lastLine(r.err).find(c.second), std::string::npos) << r.err;
     EXPECT_EQ(readFile(net), "the earlier network\n");
   }
+  // A network that could not be written is refused before training starts.
+  const ToolRun r = run({"train", folder_ / "big", "-e", folder_ / "no/such.net"});
+  expectOneLineError(r, 1, "train");
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+
   // Nothing is left beside the network either.
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(folder_.path())) {
