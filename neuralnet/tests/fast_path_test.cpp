@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -367,63 +368,85 @@ TEST(FastPathTest, FailingPairMessagesAreTheObjectPathsOwn) {
             "MultiLayerNetwork::train() - Training set not compatible with the network.");
 }
 
-// getOutput of a network read from a file, both ways, with the caches it leaves; the packed
-// copy must follow changes made between evaluations.
-TEST(FastPathTest, EvaluatesALoadedNetworkLikeTheObjectPath) {
-  vadov_test::ScratchDir dir;
-  const std::string file = dir.file("net.txt");
-  {
-    auto net = makeNetwork({256, 320, 80}, 21);
-    TrainingSet set = makeSet(256, 80, 2);
-    net->train(set, 1, 0.3, 0.5);
-    net->save(file.c_str());
+// Evaluates two networks read from the same file, one each way, and compares the outputs
+// and the caches they leave.
+class LoadedNetworkTest : public ::testing::Test {
+ protected:
+  void load(const std::vector<int>& sizes) {
+    const std::string file = dir_.file("net.txt");
+    {
+      auto net = makeNetwork(sizes, 21);
+      TrainingSet set = makeSet(sizes.front(), sizes.back(), 2);
+      net->train(set, 1, 0.3, 0.5);
+      net->save(file.c_str());
+    }
+    fast_ = std::make_unique<MultiLayerNetwork>(file.c_str());
+    object_ = std::make_unique<MultiLayerNetwork>(file.c_str());
   }
-  MultiLayerNetwork fast(file.c_str());
-  MultiLayerNetwork object(file.c_str());
-  const auto evaluateBoth = [&](const Vector& input, bool fastPathTakesIt) {
+
+  void evaluateBoth(const Vector& input, bool fastPathTakesIt) {
     Vector a, b;
-    EXPECT_EQ(FastPath::getOutput(fast, input, a), fastPathTakesIt);
-    a = fast.getOutput(input);
+    EXPECT_EQ(FastPath::getOutput(*fast_, input, a), fastPathTakesIt);
+    a = fast_->getOutput(input);
     {
       FastPathSetting objectsOnly(false);
-      b = object.getOutput(input);
+      b = object_->getOutput(input);
     }
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) ASSERT_EQ(bitsOf(a[k]), bitsOf(b[k])) << k;
-    expectSameState(fast, object);
-  };
-  evaluateBoth(inputPattern(256, 0), true);
-  evaluateBoth(inputPattern(256, 1), true);
-
-  // Changes the packed copy must notice; the last ones leave the ordinary form.
-  bool fastTraining = true;
-  const std::vector<std::function<void(MultiLayerNetwork&)>> changes = {
-      [&](MultiLayerNetwork& net) {
-        TrainingSet set = makeSet(256, 80, 1);
-        FastPathSetting setting(&net == &fast && fastTraining);
-        net.train(set, 1, 0.3, 0.5);
-      },
-      [&](MultiLayerNetwork& net) {
-        TrainingSet set = makeSet(256, 80, 1);
-        FastPathSetting objectsOnly(false);
-        net.train(set, 1, 0.3, 0.5);
-      },
-      [](MultiLayerNetwork& net) { net.setBias(2, 7, 0.75); },
-      [](MultiLayerNetwork& net) { net.setActivationFunction(1, softsign, softsignDerivative); },
-      [](MultiLayerNetwork& net) { static_cast<SimpleNeuron*>(neuronOf(net, 2, 0))->removeBias(); },
-      [](MultiLayerNetwork& net) { net.connect(1, 5, 9, -0.5); },
-      [](MultiLayerNetwork& net) { neuronOf(net, 1, 3)->disconnect(neuronOf(net, 0, 200)); },
-  };
-  for (std::size_t c = 0; c < changes.size(); ++c) {
-    SCOPED_TRACE(c);
-    changes[c](fast);
-    changes[c](object);
-    evaluateBoth(inputPattern(256, static_cast<int>(c) + 2), c < 5);
+    expectSameState(*fast_, *object_);
   }
 
-  EXPECT_EQ(messageOf([&] { fast.getOutput(Vector(255, 1.0)); }),
+  vadov_test::ScratchDir dir_;
+  std::unique_ptr<MultiLayerNetwork> fast_;
+  std::unique_ptr<MultiLayerNetwork> object_;
+};
+
+TEST_F(LoadedNetworkTest, EvaluatesTheRecognitionNetworkLikeTheObjectPath) {
+  load({256, 320, 80});
+  evaluateBoth(inputPattern(256, 0), true);
+  evaluateBoth(inputPattern(256, 1), true);
+  EXPECT_EQ(messageOf([&] { fast_->getOutput(Vector(255, 1.0)); }),
             "InputLayer::setInput() - Input vector provided has different size than size of "
             "layer");
+}
+
+// The packed copy kept between evaluations must follow every change; the last changes leave
+// the ordinary form.
+TEST_F(LoadedNetworkTest, EvaluationFollowsChangesLikeTheObjectPath) {
+  load({20, 33, 7});
+  evaluateBoth(inputPattern(20, 0), true);
+  const struct {
+    bool ordinary;
+    std::function<void(MultiLayerNetwork&, bool fast)> change;
+  } changes[] = {
+      {true,
+       [](MultiLayerNetwork& net, bool fast) {
+         TrainingSet set = makeSet(20, 7, 2);
+         FastPathSetting setting(fast);
+         net.train(set, 1, 0.3, 0.5);
+       }},
+      {true,
+       [](MultiLayerNetwork& net, bool) {
+         TrainingSet set = makeSet(20, 7, 1);
+         FastPathSetting objectsOnly(false);
+         net.train(set, 1, 0.3, 0.5);
+       }},
+      {true, [](MultiLayerNetwork& net, bool) { net.setBias(2, 5, 0.75); }},
+      {true, [](MultiLayerNetwork& net,
+                bool) { net.setActivationFunction(1, softsign, softsignDerivative); }},
+      {true, [](MultiLayerNetwork& net,
+                bool) { static_cast<SimpleNeuron*>(neuronOf(net, 2, 0))->removeBias(); }},
+      {false, [](MultiLayerNetwork& net, bool) { net.connect(1, 5, 6, -0.5); }},
+      {false,
+       [](MultiLayerNetwork& net, bool) { neuronOf(net, 1, 3)->disconnect(neuronOf(net, 0, 2)); }},
+  };
+  for (std::size_t c = 0; c < std::size(changes); ++c) {
+    SCOPED_TRACE(c);
+    changes[c].change(*fast_, true);
+    changes[c].change(*object_, false);
+    evaluateBoth(inputPattern(20, static_cast<int>(c) + 1), changes[c].ordinary);
+  }
 }
 
 }  // namespace
