@@ -147,6 +147,22 @@ double timeFann(const Pairs& pairs, int epochs) {
 }
 #endif
 
+// The floor of any exact method: reading and writing every weight and previous change once,
+// as each presentation must.
+double timeWeightStream() {
+  std::vector<double> data(2 * (kInputs * kHidden + kHidden * kOutputs), 0.5);
+  double best = 1e9;
+  for (int turn = 0; turn < 3; ++turn) {
+    const int sweeps = 200;
+    const Clock::time_point start = Clock::now();
+    for (int r = 0; r < sweeps; ++r) {
+      for (double& x : data) x = x * 0.5 + 0.25;
+    }
+    best = std::min(best, secondsSince(start) / sweeps);
+  }
+  return data[7] == 12345.0 ? 0.0 : best;
+}
+
 void row(const char* what, double secondsEach, const char* unit, double reference) {
   std::printf(
       "| %-44s | %12.1f | %10.0f | %8s |\n", what, secondsEach * 1e6, 1.0 / secondsEach,
@@ -188,6 +204,7 @@ int main(int argc, char** argv) {
 #endif
   }
 
+  const double stream = timeWeightStream();
   double checksum = 0.0;
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
@@ -215,6 +232,7 @@ int main(int argc, char** argv) {
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental (pres.)", fannTrain, "", objectTrain);
 #endif
+  row("read+write 1.7 MB of weights and changes", stream, "", objectTrain);
   row("getOutput, object path (evaluation)", objectEval, "", objectEval);
   row("getOutput, fast path (evaluation)", fastEval, "", objectEval);
 #if defined(QUILLMARK_HAVE_FANN)

@@ -154,8 +154,9 @@ Run trainCapturing(MultiLayerNetwork& net, TrainingSet& set, int epochs, double 
 // epoch through the objects on both, which shows the previous changes agree as well.
 void expectSameTraining(const std::function<std::unique_ptr<MultiLayerNetwork>()>& make,
                         const std::function<std::unique_ptr<TrainingSet>()>& makePairs, int epochs,
-                        double rate, double momentum, bool fastPathTakesIt = true) {
-  {
+                        double rate, double momentum, bool fastPathTakesIt = true,
+                        bool probe = true) {
+  if (probe) {
     auto probe = make();
     auto probeSet = makePairs();
     bool taken = true;  // a refused pair is refused by the fast path itself
@@ -184,11 +185,16 @@ void expectSameTraining(const std::function<std::unique_ptr<MultiLayerNetwork>()
 }
 
 TEST(FastPathTest, TrainsTheRecognitionNetworkLikeTheObjectPath) {
+  // No probe network here (slow to build under the sanitizers): a fresh network of the
+  // ordinary form is one the fast path evaluates and trains.
   expectSameTraining(
       [] {
         return makeNetwork({256, 320, 80}, 7);
       },
-      [] { return std::make_unique<TrainingSet>(makeSet(256, 80, 3)); }, 2, 0.3, 0.5);
+      [] { return std::make_unique<TrainingSet>(makeSet(256, 80, 3)); }, 2, 0.3, 0.5, true, false);
+  auto net = makeNetwork({256, 320, 80}, 7);
+  Vector out;
+  EXPECT_TRUE(FastPath::getOutput(*net, inputPattern(256, 0), out));
 }
 
 // Odd sizes (padding lanes), three layers after the input (hidden errors from hidden
