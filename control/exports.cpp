@@ -8,10 +8,7 @@
 #include "control/registrar.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
-    return quillmark::ModuleStart(instance) ? TRUE : FALSE;
-  }
+  if (reason == DLL_PROCESS_ATTACH) return quillmark::ModuleStart(instance) ? TRUE : FALSE;
   if (reason == DLL_PROCESS_DETACH) {
     quillmark::ReleaseCachedClassFactory();
     quillmark::UnregisterControlWindowClass();

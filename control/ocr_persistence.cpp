@@ -1,5 +1,7 @@
 // IPersist, IPersistStreamInit, IPersistStorage and IQuickActivate: only the extent
 // is saved and loaded; the file-name properties always start from their defaults.
+#include <cstddef>
+
 #include "control/control_settings.h"
 #include "control/extent_persistence.h"
 #include "control/ocr_object.h"
@@ -73,13 +75,15 @@ STDMETHODIMP COCR::HandsOffStorage() {
 
 STDMETHODIMP COCR::QuickActivate(QACONTAINER* container, QACONTROL* control) {
   if (container == nullptr || control == nullptr) return E_POINTER;
-  if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL))
+  // Older containers pass shorter structures: only the fields used here must be present.
+  if (container->cbSize < offsetof(QACONTAINER, pAdviseSink) + sizeof(container->pAdviseSink) ||
+      control->cbSize < offsetof(QACONTROL, dwViewStatus) + sizeof(control->dwViewStatus))
     return E_INVALIDARG;
   HRESULT hr = SetClientSite(container->pClientSite);
   if (FAILED(hr)) return hr;
   if (container->pAdviseSink != nullptr) SetAdvise(DVASPECT_CONTENT, 0, container->pAdviseSink);
-  ULONG size = control->cbSize;
-  ZeroMemory(control, size);
+  const ULONG size = control->cbSize;
+  ZeroMemory(control, size < sizeof(QACONTROL) ? size : sizeof(QACONTROL));
   control->cbSize = size;
   control->dwMiscStatus = quillmark::kMiscStatus;
   control->dwViewStatus = quillmark::kViewStatus;

@@ -138,6 +138,9 @@ TEST(QuickActivation, ReportsTheSettingsAndCarriesTheExtent) {
   QACONTROL control = {};
   control.cbSize = sizeof(control);
   control.dwMiscStatus = 0xFFFFFFFF;
+  QACONTAINER tooShort = {};
+  tooShort.cbSize = sizeof(ULONG);
+  EXPECT_EQ(quick->QuickActivate(&tooShort, &control), E_INVALIDARG);
   ASSERT_EQ(quick->QuickActivate(&container, &control), S_OK);
   EXPECT_EQ(control.cbSize, sizeof(control));
   EXPECT_EQ(control.dwMiscStatus, 131473u);
