@@ -1,4 +1,4 @@
-// The DLL's version resource.
+// The DLL's version resource and toolbox bitmap.
 #include <string>
 #include <vector>
 
@@ -46,6 +46,20 @@ TEST_F(VersionResource, FixedFileInfoMatches) {
   EXPECT_EQ(info->dwProductVersionMS, 0x00010000u);
   EXPECT_EQ(info->dwProductVersionLS, 0x00000001u);
   EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
+}
+
+TEST(ToolboxBitmap, ResourceOneIsSixteenPixelsSquare) {
+  HMODULE module = LoadLibraryExW(DllPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info = {};
+  ASSERT_EQ(GetObjectW(bitmap, sizeof(info), &info), static_cast<int>(sizeof(info)));
+  EXPECT_EQ(info.bmWidth, 16);
+  EXPECT_EQ(info.bmHeight, 16);
+  DeleteObject(bitmap);
+  FreeLibrary(module);
 }
 
 }  // namespace
