@@ -22,8 +22,9 @@ namespace {
 
 bool fastPathEnabled = true;
 
-// What getOutput keeps between calls: the packed weights and what they were packed from.
-struct EvaluationCache {
+// What the fast path keeps in the network between calls: the packed weights and previous
+// changes, and what they were packed from.
+struct PackedCopy {
   std::vector<const Layer*> layers;
   std::vector<int> sizes;
   std::vector<unsigned long long> versions;  // one per neuron after the input layer
@@ -189,15 +190,15 @@ struct FastPath::Access {
 
   static InputLayer* inputLayer(const MultiLayerNetwork& net) { return net.inputLayer(); }
 
-  // The packed copy for getOutput, repacked when any link, layer or activation function
-  // changed since it was made; null when the network is not of the ordinary form.
-  static EvaluationCache* evaluationCache(MultiLayerNetwork& net) {
-    auto* cache = static_cast<EvaluationCache*>(net.fastPathCache_.get());
+  // The packed copy, repacked when any link, layer or activation function changed since it
+  // was made or last written back; null when the network is not of the ordinary form.
+  static PackedCopy* packedCopy(MultiLayerNetwork& net) {
+    auto* cache = static_cast<PackedCopy*>(net.fastPathCache_.get());
     if (cache && !stillMatches(net, *cache)) cache = nullptr;
     if (!cache) {
       net.fastPathCache_.reset();
       if (!isOrdinary(net)) return nullptr;
-      auto fresh = std::make_shared<EvaluationCache>();
+      auto fresh = std::make_shared<PackedCopy>();
       record(net, *fresh);
       pack(net, fresh->packed);
       net.fastPathCache_ = fresh;
@@ -214,7 +215,7 @@ struct FastPath::Access {
     return cache;
   }
 
-  static void record(const MultiLayerNetwork& net, EvaluationCache& cache) {
+  static void record(const MultiLayerNetwork& net, PackedCopy& cache) {
     cache.layers.assign(net.layers_.begin(), net.layers_.end());
     cache.sizes.clear();
     cache.versions.clear();
@@ -224,7 +225,7 @@ struct FastPath::Access {
     }
   }
 
-  static bool stillMatches(const MultiLayerNetwork& net, const EvaluationCache& cache) {
+  static bool stillMatches(const MultiLayerNetwork& net, const PackedCopy& cache) {
     if (net.layers_.size() != cache.layers.size() ||
         net.layerCount_ + 1 != static_cast<int>(net.layers_.size()))
       return false;
@@ -274,12 +275,11 @@ struct FastPath::Access {
 bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, double learningRate,
                      double momentum, bool verbose) {
   if (!fastPathEnabled || epochs <= 0) return false;
-  if (!Access::isOrdinary(net) || !Access::inputReachesAll(net) ||
-      !Access::desiredOutputReachesAll(net)) {
+  PackedCopy* copy = Access::packedCopy(net);
+  if (!copy || !Access::inputReachesAll(net) || !Access::desiredOutputReachesAll(net)) {
     return false;
   }
-  detail::PackedNetwork packed;
-  Access::pack(net, packed);
+  detail::PackedNetwork& packed = copy->packed;
   const int inputs = net.getInputCount();
   const int outputs = net.getOutputCount();
 
@@ -289,7 +289,10 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
   bool trained = false;
   bool written = false;
   const auto writeBack = [&]() {
-    if (trained && !written) Access::writeBack(net, packed, input[packed.current]);
+    if (trained && !written) {
+      Access::writeBack(net, packed, input[packed.current]);
+      Access::record(net, *copy);  // the copy stays the network's own for the next call
+    }
     written = true;
   };
   const auto fits = [&](const Vector& in, const Vector& out) {
@@ -345,7 +348,7 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
 
 bool FastPath::getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output) {
   if (!fastPathEnabled) return false;
-  EvaluationCache* cache = Access::evaluationCache(net);
+  PackedCopy* cache = Access::packedCopy(net);
   // A wrong length is left to the object path, which reports it.
   if (!cache || static_cast<int>(input.size()) != cache->sizes.front()) return false;
   if (!Access::inputReachesAll(net)) return false;

@@ -230,6 +230,36 @@ double cube(double x) {
   return x * x * x;
 }
 
+// The training pass trains one epoch per call when it reports progress; the fast path keeps
+// its packed copy between the calls and must notice changes made in between.
+TEST(FastPathTest, EpochByEpochCallsTrainLikeTheObjectPath) {
+  auto fast = makeNetwork({9, 12, 4}, 23);
+  auto object = makeNetwork({9, 12, 4}, 23);
+  TrainingSet fastSet = makeSet(9, 4, 5);
+  TrainingSet objectSet = makeSet(9, 4, 5);
+  const std::vector<std::function<void(MultiLayerNetwork&)>> between = {
+      [](MultiLayerNetwork&) {},
+      [](MultiLayerNetwork& net) { net.setBias(1, 4, 0.3); },
+      [](MultiLayerNetwork& net) { net.getOutput(inputPattern(9, 7)); },
+      [](MultiLayerNetwork& net) { static_cast<SimpleNeuron*>(neuronOf(net, 2, 1))->removeBias(); },
+      [](MultiLayerNetwork& net) { net.setActivationFunction(2, softsign, softsignDerivative); },
+  };
+  for (std::size_t e = 0; e < between.size(); ++e) {
+    SCOPED_TRACE(e);
+    between[e](*fast);
+    {
+      FastPathSetting objectsOnly(false);
+      between[e](*object);
+    }
+    fast->train(fastSet, 1, 0.4, 0.5);
+    {
+      FastPathSetting objectsOnly(false);
+      object->train(objectSet, 1, 0.4, 0.5);
+    }
+    expectSameState(*fast, *object);
+  }
+}
+
 // Forms the fast path still takes (own functions on a whole layer, a neuron without bias)
 // and forms it must leave to the objects (one neuron with another function, a missing
 // link, links in another order); every one must train exactly as the object path does.
