@@ -166,34 +166,11 @@ void errorSums(const PackedLayer& above, int h, double* sums) {
   for (int a = 0; a < A; ++a) store(sums + h + 2 * a, acc[a]);
 }
 
-// How (x * error) * rate is had for one source: from a table where x = 1 or +0 makes that
-// exact, else computed.
-enum TermKind { kTermOne, kTermZero, kTermAny };
-
-// One source's run of a strip: change = (x * error) * rate + momentum * previous, applied at
-// once; with Fused also the next input's sum over the moved weight.
-template <int V, TermKind Kind, bool NextIsOne, bool Fused>
-inline void updateRun(double* run, const double* table, const double* error, Pair x, Pair rate,
-                      Pair alpha, Pair nextX, Pair* acc) {
-  double* w = run;
-  double* p = run + 2 * V;
-#pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
-    Pair term;
-    if (Kind == kTermAny) {
-      term = mul(mul(x, load(error + 2 * v)), rate);
-    } else {
-      term = load(table + 2 * v);
-    }
-    const Pair change = add(term, mul(alpha, load(p + 2 * v)));
-    const Pair moved = add(load(w + 2 * v), change);
-    store(w + 2 * v, moved);
-    store(p + 2 * v, change);
-    if (Fused) acc[v] = add(acc[v], NextIsOne ? moved : mul(moved, nextX));
-  }
-}
-
-template <bool Fused>
+// The changes of one strip, source by source: change = (x * error) * rate + momentum *
+// previous, applied at once; with Fused the next input's sums over the moved weights are
+// formed in the same sweep. With Tables every source value is 1 or +0, for which
+// (x * error) * rate is exactly errorRate or zeroRate: no multiplications, and no branch.
+template <bool Tables, bool Fused>
 struct UpdateStrips {
   template <int V>
   struct Strip {
@@ -211,27 +188,18 @@ struct UpdateStrips {
       for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
         const double x = input[i];
         const Pair xs = broadcast(x);
-        const double nx = Fused ? nextInput[i] : 0.0;
-        const Pair nxs = broadcast(nx);
-        const bool nextIsOne = Fused && nx == 1.0;
-        if (x == 1.0) {
-          if (nextIsOne) {
-            updateRun<V, kTermOne, true, Fused>(run, one, error, xs, rate, alpha, nxs, acc);
-          } else {
-            updateRun<V, kTermOne, false, Fused>(run, one, error, xs, rate, alpha, nxs, acc);
-          }
-        } else if (isPositiveZero(x)) {
-          if (nextIsOne) {
-            updateRun<V, kTermZero, true, Fused>(run, zero, error, xs, rate, alpha, nxs, acc);
-          } else {
-            updateRun<V, kTermZero, false, Fused>(run, zero, error, xs, rate, alpha, nxs, acc);
-          }
-        } else {
-          if (nextIsOne) {
-            updateRun<V, kTermAny, true, Fused>(run, nullptr, error, xs, rate, alpha, nxs, acc);
-          } else {
-            updateRun<V, kTermAny, false, Fused>(run, nullptr, error, xs, rate, alpha, nxs, acc);
-          }
+        const double* table = x == 1.0 ? one : zero;
+        const Pair next = broadcast(Fused ? nextInput[i] : 0.0);
+        double* w = run;
+        double* p = run + 2 * V;
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+          const Pair term = Tables ? load(table + 2 * v) : mul(mul(xs, load(error + 2 * v)), rate);
+          const Pair change = add(term, mul(alpha, load(p + 2 * v)));
+          const Pair moved = add(load(w + 2 * v), change);
+          store(w + 2 * v, moved);
+          store(p + 2 * v, change);
+          if (Fused) acc[v] = add(acc[v], mul(moved, next));
         }
       }
       if (Fused) {
@@ -241,6 +209,13 @@ struct UpdateStrips {
     }
   };
 };
+
+template <bool Tables, bool Fused>
+void updateLayer(PackedLayer& layer, const double* input, const double* nextInput,
+                 double learningRate, double momentum, double* nextActivation) {
+  forEachStrip<UpdateStrips<Tables, Fused>::template Strip>(layer.stride, layer, input, nextInput,
+                                                            learningRate, momentum, nextActivation);
+}
 
 }  // namespace
 
@@ -311,13 +286,20 @@ void PackedNetwork::update(const double* input, const double* nextInput, double 
       layer.errorRate[j] = layer.error[j] * learningRate;
       layer.zeroRate[j] = (0.0 * layer.error[j]) * learningRate;
     }
+    bool binary = true;
+    for (int i = 0; i < layer.sources; ++i)
+      binary = binary && (in[i] == 1.0 || isPositiveZero(in[i]));
     double* nextActivation = layer.activation[n].data();
-    if (next) {
-      forEachStrip<UpdateStrips<true>::Strip>(layer.stride, layer, in, next, learningRate, momentum,
-                                              nextActivation);
+    if (binary) {
+      if (next) {
+        updateLayer<true, true>(layer, in, next, learningRate, momentum, nextActivation);
+      } else {
+        updateLayer<true, false>(layer, in, next, learningRate, momentum, nextActivation);
+      }
+    } else if (next) {
+      updateLayer<false, true>(layer, in, next, learningRate, momentum, nextActivation);
     } else {
-      forEachStrip<UpdateStrips<false>::Strip>(layer.stride, layer, in, next, learningRate,
-                                               momentum, nextActivation);
+      updateLayer<false, false>(layer, in, next, learningRate, momentum, nextActivation);
     }
     for (int j = 0; j < layer.size; ++j) {
       if (layer.hasBias[j]) layer.bias[j] += layer.errorRate[j];

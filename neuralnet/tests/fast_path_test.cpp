@@ -94,9 +94,14 @@ std::unique_ptr<MultiLayerNetwork> makeNetwork(const std::vector<int>& sizes, st
   return net;
 }
 
-// Inputs of every kind the fast path treats apart: 1, +0, -0 and anything else.
+// Inputs of every kind the fast path treats apart: even pairs only 1 and +0 (as glyphs give
+// them), odd pairs also -0 and other values.
 Vector inputPattern(int size, int pair) {
   Vector in(size);
+  if (pair % 2 == 0) {
+    for (int i = 0; i < size; ++i) in[i] = (i * 5 + pair) % 3 == 0 ? 0.0 : 1.0;
+    return in;
+  }
   for (int i = 0; i < size; ++i) {
     switch ((i * 7 + pair * 3) % 5) {
       case 0:
