@@ -1,7 +1,10 @@
 #include "neuralnet/fast_path_kernel.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "neuralnet/activation.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,12 +74,6 @@ inline Pair highs(Pair a, Pair b) {
 #endif
 
 // The lane loops below are unrolled so that the accumulators stay in registers.
-inline bool isPositiveZero(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits == 0;
-}
-
 // Columns j0 .. j0 + 2V - 1 of sum_i weight[i][j] * input[i], each lane summed in source
 // order starting from 0, as SimpleNeuron::calculateOutput does.
 template <int V>
@@ -168,33 +165,34 @@ void errorSums(const PackedLayer& above, int h, double* sums) {
 
 // The changes of one strip, source by source: change = (x * error) * rate + momentum *
 // previous, applied at once; with Fused the next input's sums over the moved weights are
-// formed in the same sweep. With Tables every source value is 1 or +0, for which
-// (x * error) * rate is exactly errorRate or zeroRate: no multiplications, and no branch.
-template <bool Tables, bool Fused>
+// formed in the same sweep. With Binary every source value is 1 or a zero, for which
+// x * errorRate is exactly (x * error) * rate (the caller rules out an errorRate that
+// overflowed): one multiplication instead of two. The strip's error terms stay in registers.
+template <bool Binary, bool Fused>
 struct UpdateStrips {
   template <int V>
   struct Strip {
     static void run(int j0, PackedLayer& layer, const double* input, const double* nextInput,
                     double learningRate, double momentum, double* nextActivation) {
       Pair acc[V];
+      Pair coefficient[V];
+      const double* source = (Binary ? layer.errorRate : layer.error).data() + j0;
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
+      for (int v = 0; v < V; ++v) {
+        acc[v] = broadcast(0.0);
+        coefficient[v] = load(source + 2 * v);
+      }
       const Pair rate = broadcast(learningRate);
       const Pair alpha = broadcast(momentum);
-      const double* error = layer.error.data() + j0;
-      const double* one = layer.errorRate.data() + j0;
-      const double* zero = layer.zeroRate.data() + j0;
       double* run = layer.links() + layer.runStart(0, j0);
       for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
-        const double x = input[i];
-        const Pair xs = broadcast(x);
-        const double* table = x == 1.0 ? one : zero;
+        const Pair x = broadcast(input[i]);
         const Pair next = broadcast(Fused ? nextInput[i] : 0.0);
         double* w = run;
         double* p = run + 2 * V;
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
-          const Pair term = Tables ? load(table + 2 * v) : mul(mul(xs, load(error + 2 * v)), rate);
+          const Pair term = Binary ? mul(x, coefficient[v]) : mul(mul(x, coefficient[v]), rate);
           const Pair change = add(term, mul(alpha, load(p + 2 * v)));
           const Pair moved = add(load(w + 2 * v), change);
           store(w + 2 * v, moved);
@@ -210,11 +208,22 @@ struct UpdateStrips {
   };
 };
 
-template <bool Tables, bool Fused>
+template <bool Binary, bool Fused>
 void updateLayer(PackedLayer& layer, const double* input, const double* nextInput,
                  double learningRate, double momentum, double* nextActivation) {
-  forEachStrip<UpdateStrips<Tables, Fused>::template Strip>(layer.stride, layer, input, nextInput,
+  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(layer.stride, layer, input, nextInput,
                                                             learningRate, momentum, nextActivation);
+}
+
+// The slope derivative(activation) of neuron j. sigmoidDerivative is s * (1 - s) with
+// s = sigmoid(activation), which is the neuron's output: the same operations on the same
+// value, without a second exp.
+double slopeOf(const PackedLayer& layer, int slot, int j) {
+  if (layer.derivative == sigmoidDerivative && layer.function == sigmoid) {
+    const double s = layer.output[slot][j];
+    return s * (1.0 - s);
+  }
+  return layer.derivative(layer.activation[slot][j]);
 }
 
 }  // namespace
@@ -236,7 +245,6 @@ void PackedLayer::resize(int sourceCount, int neuronCount) {
   }
   error.assign(stride, 0.0);
   errorRate.assign(stride, 0.0);
-  zeroRate.assign(stride, 0.0);
 }
 
 void PackedNetwork::forward(const double* input, int slot) {
@@ -253,7 +261,7 @@ void PackedNetwork::computeErrors(const double* desired) {
   const int c = current;
   PackedLayer& top = layers.back();
   for (int k = 0; k < top.size; ++k) {
-    const double slope = top.derivative(top.activation[c][k]);
+    const double slope = slopeOf(top, c, k);
     top.error[k] = (desired[k] - top.output[c][k]) * slope;
   }
   for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
@@ -270,7 +278,7 @@ void PackedNetwork::computeErrors(const double* desired) {
       sums[h] = sum;
     }
     for (int j = 0; j < layer.size; ++j) {
-      sums[j] = layer.derivative(layer.activation[c][j]) * sums[j];
+      sums[j] = slopeOf(layer, c, j) * sums[j];
     }
   }
 }
@@ -282,13 +290,16 @@ void PackedNetwork::update(const double* input, const double* nextInput, double 
   const double* in = input;
   const double* next = nextInput;
   for (PackedLayer& layer : layers) {
+    bool binary = true;
     for (int j = 0; j < layer.size; ++j) {
       layer.errorRate[j] = layer.error[j] * learningRate;
-      layer.zeroRate[j] = (0.0 * layer.error[j]) * learningRate;
+      // 0 * errorRate would be NaN where (0 * error) * rate is a zero.
+      if (std::isinf(layer.errorRate[j]) && std::isfinite(layer.error[j]) &&
+          std::isfinite(learningRate)) {
+        binary = false;
+      }
     }
-    bool binary = true;
-    for (int i = 0; i < layer.sources; ++i)
-      binary = binary && (in[i] == 1.0 || isPositiveZero(in[i]));
+    for (int i = 0; i < layer.sources && binary; ++i) binary = in[i] == 1.0 || in[i] == 0.0;
     double* nextActivation = layer.activation[n].data();
     if (binary) {
       if (next) {

@@ -34,7 +34,6 @@ struct PackedLayer {
   std::vector<double> output[2];
   std::vector<double> error;      // stride, padding 0
   std::vector<double> errorRate;  // error * learningRate (also the bias change)
-  std::vector<double> zeroRate;   // (0.0 * error) * learningRate
 
   void resize(int sourceCount, int neuronCount);
 

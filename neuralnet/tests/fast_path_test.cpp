@@ -235,6 +235,31 @@ double cube(double x) {
   return x * x * x;
 }
 
+double linear(double x) {
+  return x;
+}
+double one(double) {
+  return 1.0;
+}
+
+// Changes so large that error * learningRate overflows: where a source is 0 the change must
+// still be (0 * error) * learningRate, a zero, not 0 * infinity.
+TEST(FastPathTest, OverflowingChangesStayExact) {
+  expectSameTraining(
+      [] {
+        auto net = makeNetwork({4, 3, 2}, 29);
+        net->setActivationFunction(1, linear, one);
+        net->setActivationFunction(2, linear, one);
+        return net;
+      },
+      [] {
+        auto set = std::make_unique<TrainingSet>(4, 2);
+        set->addIOpair(Vector{1.0, 0.0, 0.0, 1.0}, Vector{1e10, -1e10});
+        return set;
+      },
+      1, 1e300, 0.5);
+}
+
 // The training pass trains one epoch per call when it reports progress; the fast path keeps
 // its packed copy between the calls and must notice changes made in between.
 TEST(FastPathTest, EpochByEpochCallsTrainLikeTheObjectPath) {
