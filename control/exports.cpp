@@ -7,9 +7,10 @@
 #include "control/quillmark_h.h"
 #include "control/registrar.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) return quillmark::ModuleStart(instance) ? TRUE : FALSE;
-  if (reason == DLL_PROCESS_DETACH) {
+  // Cleaned up when the DLL is freed; at process exit the process takes everything with it.
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     quillmark::ReleaseCachedClassFactory();
     quillmark::UnregisterControlWindowClass();
     quillmark::ModuleStop();

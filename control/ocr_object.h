@@ -204,8 +204,6 @@ class COCR final : public IOCR,
   bool windowless_ = false;
   HWND window_ = nullptr;
   RECT position_ = {0, 0, 0, 0};
-
-  friend class InnerUnknown;
 };
 
 #endif  // QUILLMARK_CONTROL_OCR_OBJECT_H_
