@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/sample_rounds.h"
 #include "cli/train_progress.h"
 #include "cli/utf8.h"
 #include "engine/engine_state.h"
@@ -22,17 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark train SAMPLES_DIR -e NET [--set FILE] [--epochs N]\n"
+    "Usage: quillmark train SAMPLES_DIR -e NET [--set FILE] [--epochs N] [--order rounds|name]\n"
     "Trains a new 256-320-80 network on the samples in SAMPLES_DIR and writes it to NET.\n"
     "Every file there that loads as an image is a sample; its name starts with the class\n"
     "index of its character (26_0007.bmp is an 'A'), as 'quillmark harvest' writes them.\n"
     "Training runs N epochs (default 2000) at learning rate 0.05 and momentum 0.5.\n"
+    "Each epoch presents the samples in rounds (the first sample of every class, then the\n"
+    "second of every class, ...; a class's samples in name order), or with --order name in\n"
+    "the folder's name order, all samples of a class in a row, as the Windows control does.\n"
     "Progress goes to stderr. Ctrl-C stops training and leaves an existing NET as it was.\n"
     "\n"
     "Options:\n"
     "  -e, --engine NET  network file to write\n"
     "      --set FILE    also keep the training set, in the library's text form, in FILE\n"
     "      --epochs N    number of epochs (1 to 1000000; default 2000)\n"
+    "      --order ORDER rounds (default) or name\n"
     "  -h, --help        show this help\n";
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -73,7 +78,11 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "train";
   ParsedArguments parsed;
   std::string error;
-  if (!parseArguments(args, {{"-e", "--engine", true}, {"", "--set", true}, {"", "--epochs", true}},
+  if (!parseArguments(args,
+                      {{"-e", "--engine", true},
+                       {"", "--set", true},
+                       {"", "--epochs", true},
+                       {"", "--order", true}},
                       parsed, error)) {
     return usageError(err, name, error);
   }
@@ -87,6 +96,10 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (parsed.has("--epochs") && !parseInt(parsed.last("--epochs"), 1, 1000000, options.epochs)) {
     return usageError(err, name, "epochs '" + parsed.last("--epochs") + "' is not 1 to 1000000");
   }
+  const std::string order = parsed.last("--order", "rounds");
+  if (order != "rounds" && order != "name") {
+    return usageError(err, name, "order '" + order + "' is neither rounds nor name");
+  }
   const std::string folder = parsed.positional[0];
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return failure(err, name, "no folder '" + folder + "'");
@@ -95,8 +108,29 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return failure(err, name, "'" + network.string() + "' cannot be a network file");
   }
 
+  // In rounds order the engine walks a staged copy of the samples.
+  static int stagings = 0;
+  const fs::path staging =
+      fs::temp_directory_path(ec) /
+      ("quillmark-train-" + std::to_string(getpid()) + "-" + std::to_string(stagings++));
+  struct StagingRemover {
+    fs::path path;
+    ~StagingRemover() {
+      std::error_code ignored;
+      if (!path.empty()) fs::remove_all(path, ignored);
+    }
+  } remover;
   EngineSettings settings;
   settings.sampleFolder = folder;
+  if (order == "rounds") {
+    int staged = 0;
+    remover.path = staging;
+    fs::remove_all(staging, ec);
+    if (!stageSamplesInRounds(folder, staging.string(), staged, error)) {
+      return failure(err, name, error);
+    }
+    settings.sampleFolder = staging.string();
+  }
   if (settings.sampleFolder.back() != '/') settings.sampleFolder += '/';
   const fs::path partial = temporaryBeside(network, "partial");
   const bool keepSet = parsed.has("--set");

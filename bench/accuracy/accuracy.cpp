@@ -26,9 +26,10 @@ using quillmark::cli::InkPage;
 using quillmark::cli::RenderLayout;
 using quillmark::cli::TextRenderer;
 
-// The sizes the bundled network was trained on, and sizes between them it never saw.
-const int kTrainedSizes[] = {14, 18, 24, 32};
-const int kUnseenSizes[] = {16, 20, 28};
+// Some sizes the bundled network was trained on (scripts/make-default-net), and sizes it
+// never saw.
+const int kTrainedSizes[] = {12, 16, 20, 24, 32};
+const int kUnseenSizes[] = {15, 19, 26, 36};
 const char* const kFonts[] = {"DejaVuSansMono", "DejaVuSans", "DejaVuSerif"};
 
 struct Tally {

@@ -143,6 +143,7 @@ TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
       {"train", "samples"},
       {"train", "samples", "-e", "x.net", "--epochs", "0"},
       {"train", "samples", "-e", "x.net", "--epochs", "many"},
+      {"train", "samples", "-e", "x.net", "--order", "random"},
       {"harvest", "page.png", "truth.txt"},
       {"harvest", "page.png", "-d", "dir"},
       {"render", kMono, "-s", "24", "-o", "x.png"},
@@ -265,16 +266,19 @@ TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
   const std::string pagePath = page("page.png", "ab ba");
   writeFile(folder_ / "truth.txt", "ab ba\n");
   ASSERT_EQ(run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"}).status, 0);
-  const std::string net = folder_ / "ab.net";
-  const ToolRun r = run(
-      {"train", folder_ / "samples", "-e", net, "--epochs", "40", "--set", folder_ / "set.txt"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "trained on 4 samples for 40 epochs; network written to " + net + "\n");
-  EXPECT_NE(r.err.find("epoch 40/40"), std::string::npos);
-  EXPECT_EQ(readFile(folder_ / "set.txt").rfind("VADOV_FILE 1.0\n", 0), 0u);
-  const ToolRun ocr = run({"ocr", pagePath, "-e", net});
-  EXPECT_EQ(ocr.status, 0) << ocr.err;
-  EXPECT_EQ(ocr.out, "ab ba\n");
+  for (const char* order : {"rounds", "name"}) {
+    SCOPED_TRACE(order);
+    const std::string net = folder_ / (std::string(order) + ".net");
+    const ToolRun r = run({"train", folder_ / "samples", "-e", net, "--epochs", "40", "--set",
+                           folder_ / "set.txt", "--order", order});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "trained on 4 samples for 40 epochs; network written to " + net + "\n");
+    EXPECT_NE(r.err.find("epoch 40/40"), std::string::npos);
+    EXPECT_EQ(readFile(folder_ / "set.txt").rfind("VADOV_FILE 1.0\n", 0), 0u);
+    const ToolRun ocr = run({"ocr", pagePath, "-e", net});
+    EXPECT_EQ(ocr.status, 0) << ocr.err;
+    EXPECT_EQ(ocr.out, "ab ba\n");
+  }
 }
 
 TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {

@@ -1,0 +1,64 @@
+#include "cli/sample_rounds.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "engine/sample_label.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// File names have at most 255 bytes; later rounds share the last one.
+constexpr int kLastRound = 199;
+
+}  // namespace
+
+std::string roundSampleName(int round, int label, const std::string& extension) {
+  std::string name(static_cast<std::size_t>(std::min(round, kLastRound)) + 1, 'a');
+  name += std::to_string(label);
+  if (round >= kLastRound) name += "_" + std::to_string(round);
+  return name + extension;
+}
+
+bool stageSamplesInRounds(const std::string& folder, const std::string& staging, int& staged,
+                          std::string& error) {
+  staged = 0;
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+  }
+  if (ec) {
+    error = "cannot read folder '" + folder + "': " + ec.message();
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+
+  fs::create_directories(staging, ec);
+  const std::string prefix = (fs::path(folder) / "").string();
+  std::map<int, int> samplesOfLabel;
+  for (const std::string& name : names) {
+    int label = 0;
+    if (!sampleLabel(prefix + name, prefix, label)) continue;  // the corpus would skip it too
+    const int round = samplesOfLabel[label]++;
+    const fs::path target =
+        fs::path(staging) / roundSampleName(round, label, fs::path(name).extension().string());
+    fs::copy_file(fs::path(folder) / name, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error = "cannot copy '" + name + "' to '" + target.string() + "': " + ec.message();
+      return false;
+    }
+    ++staged;
+  }
+  return true;
+}
+
+}  // namespace cli
+}  // namespace quillmark
