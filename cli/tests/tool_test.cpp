@@ -240,6 +240,16 @@ TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
   EXPECT_GT(red, 0);
 }
 
+// Run from a build, the tool reads with the source tree's bundled network.
+TEST_F(ToolTest, OcrDefaultsToTheBundledNetwork) {
+  const std::string data = std::string(QUILLMARK_SOURCE_DIR) + "/data/";
+  const ToolRun bundled = run({"ocr", data + "example.png"});
+  const ToolRun named = run({"ocr", data + "example.png", "-e", data + "default.net"});
+  EXPECT_EQ(bundled.status, 0) << bundled.err;
+  EXPECT_EQ(bundled.out, named.out);
+  EXPECT_EQ(lineCount(bundled.out), lineCount(readFile(data + "example.txt")));
+}
+
 TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
   const std::string pagePath = page("page.png", "ab");
   writeFile(folder_ / "text.png", "not an image\n");
