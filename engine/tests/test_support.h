@@ -4,41 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "image/cimage.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillmark {
 namespace testing_support {
 
 constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kBlack = 0x000000;
-
-// A fresh folder under the system temp folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillmark_engine_" + std::to_string(rd()) + "_" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  // The folder with a trailing separator, as the engine's sample folder is given.
-  std::string prefix() const { return (path_ / "").string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void fillImage(CImage& image, int width, int height, ColorRef color) {
   ASSERT_TRUE(image.Create(width, height, 24));
@@ -58,16 +34,6 @@ inline void drawPattern(CImage& image, int x, int y, const std::vector<std::stri
     for (std::size_t c = 0; c < rows[r].size(); ++c)
       if (rows[r][c] == '#')
         image.SetPixel(x + static_cast<int>(c), y + static_cast<int>(r), kBlack);
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
 }
 
 inline std::vector<std::string> splitLines(const std::string& text) {

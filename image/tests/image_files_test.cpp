@@ -11,7 +11,7 @@ namespace {
 
 using testing_support::bmpBytes;
 using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testing_support::writeFile;
 
 // A small image with every channel value different, so a swapped channel, a flipped row
 // or an off-by-one column shows.
@@ -84,14 +84,14 @@ TEST_F(ImageFilesTest, SaveRefusesUnknownExtensionsAndBadTargets) {
 
 TEST_F(ImageFilesTest, HandMadeFilesLoad) {
   // 24-bit BMP, bottom-up on disk.
-  writeBytes(folder.file("rgb.bmp"),
+  writeFile(folder.file("rgb.bmp"),
              bmpBytes(2, 2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3}));
   // 8-bit palette BMP: indexes to arbitrary colours.
-  writeBytes(folder.file("pal.bmp"),
+  writeFile(folder.file("pal.bmp"),
              bmpBytes(3, 1, 8, {2, 0, 1}, {10, 20, 30, 40, 50, 60, 70, 80, 90}));
   // Binary PGM (grey) and PPM.
-  writeBytes(folder.file("grey.pgm"), std::string("P5\n2 1\n255\n") + '\x10' + '\xF0');
-  writeBytes(folder.file("rgb.ppm"), std::string("P6\n1 1\n255\n") + '\x01' + '\x02' + '\x03');
+  writeFile(folder.file("grey.pgm"), std::string("P5\n2 1\n255\n") + '\x10' + '\xF0');
+  writeFile(folder.file("rgb.ppm"), std::string("P6\n1 1\n255\n") + '\x01' + '\x02' + '\x03');
   struct Case {
     const char* name;
     int width, height;
@@ -125,18 +125,18 @@ TEST_F(ImageFilesTest, BadFilesFailCleanlyAndSilently) {
   const std::string goodBmp = readBytes(folder.file("good.bmp"));
   const std::string goodPng = readBytes(folder.file("good.png"));
   const std::string goodTif = readBytes(folder.file("good.tif"));
-  writeBytes(folder.file("empty.bmp"), "");
-  writeBytes(folder.file("text.bmp"), "this is a text file, not a bitmap\n");
-  writeBytes(folder.file("short.bmp"), goodBmp.substr(0, goodBmp.size() / 2));
-  writeBytes(folder.file("header_only.bmp"), goodBmp.substr(0, 54));
-  writeBytes(folder.file("short.png"), goodPng.substr(0, goodPng.size() / 2));
-  writeBytes(folder.file("magic.png"), goodPng.substr(0, 8));
-  writeBytes(folder.file("short.tif"), goodTif.substr(0, goodTif.size() / 2));
+  writeFile(folder.file("empty.bmp"), "");
+  writeFile(folder.file("text.bmp"), "this is a text file, not a bitmap\n");
+  writeFile(folder.file("short.bmp"), goodBmp.substr(0, goodBmp.size() / 2));
+  writeFile(folder.file("header_only.bmp"), goodBmp.substr(0, 54));
+  writeFile(folder.file("short.png"), goodPng.substr(0, goodPng.size() / 2));
+  writeFile(folder.file("magic.png"), goodPng.substr(0, 8));
+  writeFile(folder.file("short.tif"), goodTif.substr(0, goodTif.size() / 2));
   // Headers claiming huge images with (almost) no pixel data behind them.
-  writeBytes(folder.file("huge.bmp"), bmpBytes(60000, 60000, 24, {1, 2, 3}));
-  writeBytes(folder.file("over_cap.bmp"), bmpBytes(8193, 8193, 24, {}));
-  writeBytes(folder.file("lying.bmp"), bmpBytes(4000, 4000, 24, {1, 2, 3, 4, 5, 6}));
-  writeBytes(folder.file("huge.ppm"), "P6\n60000 60000\n255\n\x01\x02\x03");
+  writeFile(folder.file("huge.bmp"), bmpBytes(60000, 60000, 24, {1, 2, 3}));
+  writeFile(folder.file("over_cap.bmp"), bmpBytes(8193, 8193, 24, {}));
+  writeFile(folder.file("lying.bmp"), bmpBytes(4000, 4000, 24, {1, 2, 3, 4, 5, 6}));
+  writeFile(folder.file("huge.ppm"), "P6\n60000 60000\n255\n\x01\x02\x03");
   std::filesystem::create_directory(folder.file("folder.bmp"));
 
   const std::string names[] = {"missing.bmp",     "empty.bmp",    "text.bmp",  "short.bmp",
@@ -161,8 +161,8 @@ TEST_F(ImageFilesTest, BadFilesFailCleanlyAndSilently) {
 
 TEST_F(ImageFilesTest, GenuineImageWiderThanTheCapIsRefused) {
   std::vector<std::uint8_t> row(65536 * 3, 200);
-  writeBytes(folder.file("wide.bmp"), bmpBytes(65536, 1, 24, row));
-  writeBytes(folder.file("widest.bmp"), bmpBytes(65535, 1, 24, row));
+  writeFile(folder.file("wide.bmp"), bmpBytes(65536, 1, 24, row));
+  writeFile(folder.file("widest.bmp"), bmpBytes(65535, 1, 24, row));
   CImage image;
   EXPECT_FALSE(image.Load(folder.file("wide.bmp").c_str()));
   ASSERT_TRUE(image.Load(folder.file("widest.bmp").c_str()));
