@@ -5,16 +5,6 @@ include(CMakePackageConfigHelpers)
 
 set(QUILLMARK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
 
-# Installed targets find their headers under the include folder, as "engine/...".
-foreach(target vadov quillmark_image quillmark_engine)
-  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-               $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-endforeach()
-set_target_properties(vadov PROPERTIES EXPORT_NAME vadov)
-set_target_properties(quillmark_image PROPERTIES EXPORT_NAME image)
-set_target_properties(quillmark_engine PROPERTIES EXPORT_NAME engine)
-
 install(TARGETS vadov quillmark_image quillmark_engine
         EXPORT QuillmarkTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
