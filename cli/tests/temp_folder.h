@@ -1,37 +1,17 @@
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// The shared scratch folder, with `folder / "name"` for the many file names the tool tests build.
 #ifndef QUILLMARK_CLI_TESTS_TEMP_FOLDER_H_
 #define QUILLMARK_CLI_TESTS_TEMP_FOLDER_H_
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace quillmark {
 namespace cli {
 
-class TempFolder {
+class TempFolder : public testing_support::TempFolder {
  public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillmark-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::string operator/(const std::string& name) const { return file(name); }
 };
 
 }  // namespace cli
