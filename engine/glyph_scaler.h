@@ -8,6 +8,7 @@
 namespace quillmark {
 
 constexpr int kGlyphSize = 16;  // glyph images are 16 x 16 at 24 bits per pixel
+constexpr int kGlyphInputs = kGlyphSize * kGlyphSize;  // one network input per pixel
 
 // Makes `glyph` a new black 16 x 16 x 24 image and stretches the box (columns `left` to
 // `right` - 1, rows `top` to `bottom`) onto its top-left 15 x 15 pixels, so its last

@@ -7,13 +7,13 @@
 #include "engine/character_table.h"
 #include "engine/engine_state.h"
 #include "engine/glyph_encoder.h"
+#include "engine/glyph_scaler.h"
 #include "engine/sample_label.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr int kInputSize = 256;
 constexpr double kTrueOutput = 0.9;
 constexpr double kOtherOutput = 0.1;
 
@@ -49,7 +49,7 @@ void EngineState::LoadFontSamples() {
 
 vadov::TrainingSet* EngineState::BuildTrainingSet(std::vector<CImage*> images,
                                                   std::vector<std::string> paths) {
-  auto set = std::make_unique<vadov::TrainingSet>(kInputSize, kClassCount);
+  auto set = std::make_unique<vadov::TrainingSet>(kGlyphInputs, kClassCount);
   for (std::size_t i = 0; i < images.size(); ++i) {
     // A sample without a path or outside the 80 classes has no place in the set.
     if (images[i] == nullptr || i >= paths.size()) continue;

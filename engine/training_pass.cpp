@@ -1,7 +1,9 @@
 // EngineState::Train: a fresh network trained on the sample folder, saved to Engine.
 #include <memory>
 
+#include "engine/character_table.h"
 #include "engine/engine_state.h"
+#include "engine/glyph_scaler.h"
 #include "engine/guarded_call.h"
 #include "neuralnet/two_layer_network.h"
 
@@ -9,9 +11,7 @@ namespace quillmark {
 
 namespace {
 
-constexpr int kInputs = 256;
 constexpr int kHidden = 320;
-constexpr int kOutputs = 80;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ HRESULT EngineState::Train(const TrainOptions& options) {
   return guardedCall(lastError_, [this, &options]() -> HRESULT {
     const std::string networkName = narrowFileName(Engine);
     LoadFontSamples();
-    vadov::TwoLayerNetwork network(kInputs, kHidden, kOutputs);
+    vadov::TwoLayerNetwork network(kGlyphInputs, kHidden, kClassCount);
     // The weights are drawn before the set exists.
     network.connectAll();
     std::unique_ptr<vadov::TrainingSet> set(BuildTrainingSet(sampleImages, samplePaths));
