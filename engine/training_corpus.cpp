@@ -25,7 +25,7 @@ void EngineState::LoadFontSamples() {
   std::error_code ec;
   std::filesystem::directory_iterator entries(settings_.sampleFolder, ec);
   if (ec) return;  // a missing folder has no entries
-  // Names in sorted order, as an NTFS listing gives them: the training order, and so the
+  // Names in byte order (NTFS lists a folder sorted too): the training order, and so the
   // trained network, must not depend on the file system's own listing order.
   std::vector<std::string> names;
   for (const std::filesystem::directory_iterator end; entries != end; entries.increment(ec)) {
