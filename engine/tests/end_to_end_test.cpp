@@ -22,6 +22,7 @@ using testing_support::fillImage;
 using testing_support::kWhite;
 using testing_support::readFile;
 using testing_support::TempFolder;
+using testing_support::withLineEnds;
 
 // Three shapes, 6 wide and 6 high, with ink in every column.
 const std::map<char, std::vector<std::string>> kShapes = {
@@ -92,7 +93,7 @@ TEST(EndToEndTest, TrainOnHarvestedGlyphsThenRecogniseThePage) {
   ASSERT_EQ(state.sampleImages.size(), 3u);
 
   ASSERT_EQ(state.OCR(), S_OK) << state.lastError();
-  EXPECT_EQ(readFile(textPath), kText);
+  EXPECT_EQ(readFile(textPath), withLineEnds(kText));
 
   // Every glyph dumped under its line and index, 16 x 16, as the network saw it.
   for (std::size_t l = 0; l < kPage.size(); ++l) {

@@ -1,6 +1,7 @@
 // EngineState's properties and the results of OCR on every failure.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -8,12 +9,17 @@
 #include "engine/tests/test_support.h"
 #include "neuralnet/two_layer_network.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quillmark {
 namespace {
 
 using testing_support::fillImage;
 using testing_support::fillRect;
 using testing_support::kBlack;
+using testing_support::kLineEnd;
 using testing_support::kWhite;
 using testing_support::readFile;
 using testing_support::TempFolder;
@@ -33,16 +39,53 @@ TEST(EngineStateTest, DefaultsAreTheFixedNames) {
   EXPECT_EQ(state.lastError(), "");
 }
 
-TEST(NarrowFileNameTest, NullEmptyAsciiAndUtf8) {
+TEST(NarrowFileNameTest, NullEmptyAndAscii) {
   EXPECT_EQ(narrowFileName(std::nullopt), "");
   EXPECT_EQ(narrowFileName(std::wstring()), "");
   EXPECT_EQ(narrowFileName(std::wstring(L"c:\\fontfiles\\blah.txt")), "c:\\fontfiles\\blah.txt");
+}
+
+#ifdef _WIN32
+
+// Windows narrows to the ANSI code page, which its narrow file functions expect.
+TEST(NarrowFileNameTest, NonAsciiGoesToTheAnsiCodePage) {
+  struct Case {
+    const char* what;
+    std::wstring wide;
+    const char* in1252;  // the bytes in Windows-1252, where that is sure
+  };
+  const Case cases[] = {
+      {"e-acute and euro sign", {L'x', wchar_t(0xE9), wchar_t(0x20AC)}, "x\xE9\x80"},
+      {"U+1F600 as a surrogate pair", {L'x', wchar_t(0xD83D), wchar_t(0xDE00)}, nullptr},
+      {"a lone surrogate", {wchar_t(0xD800)}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char bytes[64];
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, c.wide.data(), static_cast<int>(c.wide.size()), bytes,
+                            sizeof bytes, nullptr, nullptr);
+    ASSERT_GT(length, 0);
+    const std::string narrow = narrowFileName(c.wide);
+    EXPECT_EQ(narrow, std::string(bytes, static_cast<std::size_t>(length)));
+    if (GetACP() == 1252 && c.in1252 != nullptr) {
+      EXPECT_EQ(narrow, c.in1252);
+    }
+  }
+}
+
+#else
+
+// Linux narrows to UTF-8, the code page of its file names.
+TEST(NarrowFileNameTest, NonAsciiGoesToUtf8) {
   // e-acute (2 bytes), euro sign (3 bytes), U+1F600 (4 bytes).
   const std::wstring wide = {L'x', wchar_t(0xE9), wchar_t(0x20AC), wchar_t(0x1F600)};
   EXPECT_EQ(narrowFileName(wide), "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   // A lone surrogate is no character.
   EXPECT_EQ(narrowFileName(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+#endif
 
 // A temp folder with a one-glyph page, a network of 256 inputs and a settings value that
 // dumps into "output/char" under the folder.
@@ -85,9 +128,10 @@ TEST_F(OcrTest, RunsToTheEnd) {
   name(state);
   EXPECT_EQ(state.OCR(), S_OK);
   EXPECT_EQ(state.lastError(), "");
+  // One glyph, whatever the random network makes of it, and the line end.
   const std::string text = readFile(textPath());
-  ASSERT_EQ(text.size(), 2u);  // one glyph, whatever the random network makes of it
-  EXPECT_EQ(text[1], '\n');
+  ASSERT_EQ(text.size(), 1 + std::strlen(kLineEnd));
+  EXPECT_EQ(text.substr(1), kLineEnd);
   EXPECT_TRUE(std::filesystem::exists(dumpPath()));
 }
 
@@ -176,7 +220,21 @@ TEST_F(OcrTest, MissingDumpFolderLosesOnlyTheDumps) {
   EngineState state(settings);
   name(state);
   EXPECT_EQ(state.OCR(), S_OK);
-  EXPECT_EQ(readFile(textPath()).size(), 2u);
+  EXPECT_EQ(readFile(textPath()).size(), 1 + std::strlen(kLineEnd));
+}
+
+// The narrowed name opens the file the caller named, whatever the characters.
+TEST_F(OcrTest, PageWithANonAsciiName) {
+  const std::wstring wideName = wide(pagePath()) + L"-p\u00E9ge.bmp";
+  const std::string narrowName = narrowFileName(wideName);
+  if (narrowName.find('?') != std::string::npos) GTEST_SKIP() << "the code page has no e-acute";
+  // Made under the narrow name with the narrow file functions the engine itself uses.
+  writeFile(narrowName, readFile(pagePath()));
+  EngineState state(settings);
+  name(state);
+  state.Filename = wideName;
+  EXPECT_EQ(state.OCR(), S_OK) << state.lastError();
+  EXPECT_EQ(readFile(textPath()).size(), 1 + std::strlen(kLineEnd));
 }
 
 TEST_F(OcrTest, EmptyDumpPrefixDumpsNothing) {

@@ -36,18 +36,35 @@ inline void drawPattern(CImage& image, int x, int y, const std::vector<std::stri
         image.SetPixel(x + static_cast<int>(c), y + static_cast<int>(r), kBlack);
 }
 
-inline std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
+// The line end of the text files the engine writes: they are opened in text mode, so
+// Windows writes CR LF.
+#ifdef _WIN32
+constexpr char kLineEnd[] = "\r\n";
+#else
+constexpr char kLineEnd[] = "\n";
+#endif
+
+// `text` with every "\n" written as the platform's line end.
+inline std::string withLineEnds(const std::string& text) {
+  std::string out;
   for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
+    if (c == '\n')
+      out += kLineEnd;
+    else
+      out += c;
   }
-  if (!line.empty()) lines.push_back(line);
+  return out;
+}
+
+// The lines of a text file's bytes, split at the platform's line end only.
+inline std::vector<std::string> splitLines(const std::string& text) {
+  const std::string end = kLineEnd;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t found; (found = text.find(end, start)) != std::string::npos;
+       start = found + end.size())
+    lines.push_back(text.substr(start, found - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
