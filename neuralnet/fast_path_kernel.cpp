@@ -10,6 +10,14 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 the update sweep also has a four-lane form, taken where the processor has AVX.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUILLMARK_WIDE_LANES 1
+#include <immintrin.h>
+#else
+#define QUILLMARK_WIDE_LANES 0
+#endif
+
 namespace vadov {
 namespace detail {
 namespace {
@@ -93,10 +101,10 @@ struct SumStrip {
   }
 };
 
+// Strips from neuron j0 on.
 template <template <int> class Strip, typename... Args>
-void forEachStrip(int stride, Args&&... args) {
+void forEachStrip(int j0, int stride, Args&&... args) {
   constexpr int kFull = PackedLayer::kStrip / 2;
-  int j0 = 0;
   for (; j0 + 2 * kFull <= stride; j0 += 2 * kFull) Strip<kFull>::run(j0, args...);
   switch ((stride - j0) / 2) {
     case 3:
@@ -208,11 +216,69 @@ struct UpdateStrips {
   };
 };
 
+#if QUILLMARK_WIDE_LANES
+bool processorHasAvx() {
+  __builtin_cpu_init();  // may run before libgcc's own constructor has
+  return __builtin_cpu_supports("avx");
+}
+
+bool wideLanes = processorHasAvx();
+
+// UpdateStrips for one full strip, four neurons to a register: the same operations per lane.
+// Raw pointers only, so that nothing shared with code built for plain x86-64 gets compiled
+// for AVX here.
+template <bool Binary, bool Fused>
+__attribute__((target("avx"))) void updateFullStripWide(
+    double* run, int sources, const double* coefficients, const double* input,
+    const double* nextInput, double learningRate, double momentum, double* nextActivation) {
+  constexpr int kLanes = 4;
+  constexpr int kHalves = PackedLayer::kStrip / kLanes;
+  __m256d acc[kHalves];
+  __m256d coefficient[kHalves];
+  for (int v = 0; v < kHalves; ++v) {
+    acc[v] = _mm256_setzero_pd();
+    coefficient[v] = _mm256_loadu_pd(coefficients + kLanes * v);
+  }
+  const __m256d rate = _mm256_set1_pd(learningRate);
+  const __m256d alpha = _mm256_set1_pd(momentum);
+  for (int i = 0; i < sources; ++i, run += 2 * PackedLayer::kStrip) {
+    const __m256d x = _mm256_set1_pd(input[i]);
+    const __m256d next = _mm256_set1_pd(Fused ? nextInput[i] : 0.0);
+    double* w = run;
+    double* p = run + PackedLayer::kStrip;
+    for (int v = 0; v < kHalves; ++v) {
+      const __m256d term = Binary ? _mm256_mul_pd(x, coefficient[v])
+                                  : _mm256_mul_pd(_mm256_mul_pd(x, coefficient[v]), rate);
+      const __m256d change =
+          _mm256_add_pd(term, _mm256_mul_pd(alpha, _mm256_loadu_pd(p + kLanes * v)));
+      const __m256d moved = _mm256_add_pd(_mm256_loadu_pd(w + kLanes * v), change);
+      _mm256_storeu_pd(w + kLanes * v, moved);
+      _mm256_storeu_pd(p + kLanes * v, change);
+      if (Fused) acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(moved, next));
+    }
+  }
+  if (Fused) {
+    for (int v = 0; v < kHalves; ++v) _mm256_storeu_pd(nextActivation + kLanes * v, acc[v]);
+  }
+}
+#endif
+
 template <bool Binary, bool Fused>
 void updateLayer(PackedLayer& layer, const double* input, const double* nextInput,
                  double learningRate, double momentum, double* nextActivation) {
-  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(layer.stride, layer, input, nextInput,
-                                                            learningRate, momentum, nextActivation);
+  int j0 = 0;
+#if QUILLMARK_WIDE_LANES
+  if (wideLanes) {
+    const double* coefficients = (Binary ? layer.errorRate : layer.error).data();
+    for (; j0 + PackedLayer::kStrip <= layer.stride; j0 += PackedLayer::kStrip) {
+      updateFullStripWide<Binary, Fused>(layer.links() + layer.runStart(0, j0), layer.sources,
+                                         coefficients + j0, input, nextInput, learningRate,
+                                         momentum, nextActivation + j0);
+    }
+  }
+#endif
+  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(
+      j0, layer.stride, layer, input, nextInput, learningRate, momentum, nextActivation);
 }
 
 // The slope derivative(activation) of neuron j. sigmoidDerivative is s * (1 - s) with
@@ -227,6 +293,17 @@ double slopeOf(const PackedLayer& layer, int slot, int j) {
 }
 
 }  // namespace
+
+bool useWideLanes(bool enabled) {
+#if QUILLMARK_WIDE_LANES
+  const bool was = wideLanes;
+  wideLanes = enabled && processorHasAvx();
+  return was;
+#else
+  (void)enabled;
+  return false;
+#endif
+}
 
 void PackedLayer::resize(int sourceCount, int neuronCount) {
   sources = sourceCount;
@@ -251,7 +328,7 @@ void PackedNetwork::forward(const double* input, int slot) {
   const double* in = input;
   for (PackedLayer& layer : layers) {
     double* activation = layer.activation[slot].data();
-    forEachStrip<SumStrip>(layer.stride, static_cast<const PackedLayer&>(layer), in, activation);
+    forEachStrip<SumStrip>(0, layer.stride, static_cast<const PackedLayer&>(layer), in, activation);
     finishLayer(layer, activation, layer.output[slot].data());
     in = layer.output[slot].data();
   }

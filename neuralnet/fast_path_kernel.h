@@ -52,6 +52,10 @@ struct PackedLayer {
   }
 };
 
+// Switches the four-lane update sweep, where the processor has one, and returns the
+// previous setting; the results are the same either way. On by default.
+bool useWideLanes(bool enabled);
+
 class PackedNetwork {
  public:
   std::vector<PackedLayer> layers;  // layers[0] is the network's layer 1

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "neuralnet/fast_path.h"
+#include "neuralnet/fast_path_kernel.h"
 #include "neuralnet/vadov.h"
 
 #if defined(QUILLMARK_HAVE_FANN)
@@ -197,8 +198,12 @@ int main(int argc, char** argv) {
 #if defined(QUILLMARK_HAVE_FANN)
   double fannTrain = 1e9;
 #endif
+  double twoLaneTrain = 1e9;  // the fast path without its four-lane update sweep
   for (int turn = 0; turn < 3; ++turn) {
     fastTrain = std::min(fastTrain, timeTraining(*net, *set, 10, true));
+    const bool wide = vadov::detail::useWideLanes(false);
+    twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
+    vadov::detail::useWideLanes(wide);
 #if defined(QUILLMARK_HAVE_FANN)
     fannTrain = std::min(fannTrain, timeFann(pairs, 5));
 #endif
@@ -229,6 +234,7 @@ int main(int argc, char** argv) {
               std::string(12, '-').c_str(), std::string(10, '-').c_str());
   row("train, object path (presentation)", objectTrain, "", objectTrain);
   row("train, fast path (presentation)", fastTrain, "", objectTrain);
+  row("train, fast path, two lanes only (pres.)", twoLaneTrain, "", objectTrain);
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental (pres.)", fannTrain, "", objectTrain);
 #endif

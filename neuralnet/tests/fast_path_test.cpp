@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "neuralnet/fast_path.h"
+#include "neuralnet/fast_path_kernel.h"
 #include "neuralnet/tests/test_support.h"
 #include "neuralnet/vadov.h"
 
@@ -38,6 +39,17 @@ class FastPathSetting {
  public:
   explicit FastPathSetting(bool enabled) { FastPath::setEnabled(enabled); }
   ~FastPathSetting() { FastPath::setEnabled(true); }
+};
+
+// Switches the four-lane update sweep for a scope (where the processor has none, both
+// settings run the two-lane one).
+class WideLanesSetting {
+ public:
+  explicit WideLanesSetting(bool enabled) : was_(vadov::detail::useWideLanes(enabled)) {}
+  ~WideLanesSetting() { vadov::detail::useWideLanes(was_); }
+
+ private:
+  bool was_;
 };
 
 Neuron* neuronOf(const MultiLayerNetwork& net, int layer, int j) {
@@ -192,11 +204,16 @@ void expectSameTraining(const std::function<std::unique_ptr<MultiLayerNetwork>()
 TEST(FastPathTest, TrainsTheRecognitionNetworkLikeTheObjectPath) {
   // No probe network here (slow to build under the sanitizers): a fresh network of the
   // ordinary form is one the fast path evaluates and trains.
-  expectSameTraining(
-      [] {
-        return makeNetwork({256, 320, 80}, 7);
-      },
-      [] { return std::make_unique<TrainingSet>(makeSet(256, 80, 3)); }, 2, 0.3, 0.5, true, false);
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+    WideLanesSetting lanes(wide);
+    expectSameTraining(
+        [] {
+          return makeNetwork({256, 320, 80}, 7);
+        },
+        [] { return std::make_unique<TrainingSet>(makeSet(256, 80, 3)); }, 2, 0.3, 0.5, true,
+        false);
+  }
   auto net = makeNetwork({256, 320, 80}, 7);
   Vector out;
   EXPECT_TRUE(FastPath::getOutput(*net, inputPattern(256, 0), out));
@@ -215,13 +232,17 @@ TEST(FastPathTest, TrainsOtherShapesAndParametersLikeTheObjectPath) {
       {{1, 1}, 0.7, 1.5},
       {{20, 33, 2}, 1.0, 0.5},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.sizes.size() << " layers, first " << c.sizes[0]);
-    const std::vector<int> sizes = c.sizes;
-    expectSameTraining(
-        [&] { return makeNetwork(sizes, 3); },
-        [&] { return std::make_unique<TrainingSet>(makeSet(sizes.front(), sizes.back(), 4)); }, 3,
-        c.rate, c.momentum);
+  for (bool wide : {true, false}) {
+    WideLanesSetting lanes(wide);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.sizes.size() << " layers, first " << c.sizes[0]
+                                        << (wide ? ", four lanes" : ", two lanes"));
+      const std::vector<int> sizes = c.sizes;
+      expectSameTraining(
+          [&] { return makeNetwork(sizes, 3); },
+          [&] { return std::make_unique<TrainingSet>(makeSet(sizes.front(), sizes.back(), 4)); }, 3,
+          c.rate, c.momentum);
+    }
   }
 }
 
