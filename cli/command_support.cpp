@@ -21,6 +21,22 @@ int usageError(std::ostream& err, const char* command, const std::string& messag
   return kExitUsage;
 }
 
+bool parseCommand(const char* command, const std::vector<std::string>& args,
+                  const std::vector<OptionSpec>& specs, const char* help, std::ostream& out,
+                  std::ostream& err, ParsedArguments& parsed, int& status) {
+  std::string error;
+  if (!parseArguments(args, specs, parsed, error)) {
+    status = usageError(err, command, error);
+    return false;
+  }
+  if (parsed.has("--help")) {
+    out << help;
+    status = kExitOk;
+    return false;
+  }
+  return true;
+}
+
 bool readTextFile(const std::string& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

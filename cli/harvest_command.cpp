@@ -33,14 +33,10 @@ const char kHelp[] =
 int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "harvest";
   ParsedArguments parsed;
+  int status = kExitOk;
+  if (!parseCommand(name, args, {{"-d", "--dir", true}}, kHelp, out, err, parsed, status))
+    return status;
   std::string error;
-  if (!parseArguments(args, {{"-d", "--dir", true}}, parsed, error)) {
-    return usageError(err, name, error);
-  }
-  if (parsed.has("--help")) {
-    out << kHelp;
-    return kExitOk;
-  }
   if (parsed.positional.size() != 2) return usageError(err, name, "expected PAGE and TRUTH.txt");
   if (!parsed.has("--dir")) return usageError(err, name, "missing -d DIR");
 

@@ -44,19 +44,15 @@ std::string perPage(const fs::path& path, std::size_t index, std::size_t count,
 int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "ocr";
   ParsedArguments parsed;
+  int status = kExitOk;
+  if (!parseCommand(name, args,
+                    {{"-e", "--engine", true},
+                     {"-o", "--output", true},
+                     {"", "--dump", true},
+                     {"", "--boxes", true}},
+                    kHelp, out, err, parsed, status))
+    return status;
   std::string error;
-  if (!parseArguments(args,
-                      {{"-e", "--engine", true},
-                       {"-o", "--output", true},
-                       {"", "--dump", true},
-                       {"", "--boxes", true}},
-                      parsed, error)) {
-    return usageError(err, name, error);
-  }
-  if (parsed.has("--help")) {
-    out << kHelp;
-    return kExitOk;
-  }
   const std::vector<std::string>& pages = parsed.positional;
   if (pages.empty()) return usageError(err, name, "expected at least one PAGE");
 

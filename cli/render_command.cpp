@@ -31,20 +31,16 @@ const char kHelp[] =
 int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "render";
   ParsedArguments parsed;
+  int status = kExitOk;
+  if (!parseCommand(name, args,
+                    {{"-s", "--size", true},
+                     {"-t", "--text", true},
+                     {"-f", "--file", true},
+                     {"", "--alphabet", false},
+                     {"-o", "--output", true}},
+                    kHelp, out, err, parsed, status))
+    return status;
   std::string error;
-  if (!parseArguments(args,
-                      {{"-s", "--size", true},
-                       {"-t", "--text", true},
-                       {"-f", "--file", true},
-                       {"", "--alphabet", false},
-                       {"-o", "--output", true}},
-                      parsed, error)) {
-    return usageError(err, name, error);
-  }
-  if (parsed.has("--help")) {
-    out << kHelp;
-    return kExitOk;
-  }
   if (parsed.positional.size() != 1) return usageError(err, name, "expected one FONT");
   int sources = parsed.has("--text") + parsed.has("--file") + parsed.has("--alphabet");
   if (sources != 1) return usageError(err, name, "give exactly one of -t, -f and --alphabet");

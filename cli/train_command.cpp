@@ -77,19 +77,15 @@ fs::path temporaryBeside(const fs::path& target, const char* what) {
 int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "train";
   ParsedArguments parsed;
+  int status = kExitOk;
+  if (!parseCommand(name, args,
+                    {{"-e", "--engine", true},
+                     {"", "--set", true},
+                     {"", "--epochs", true},
+                     {"", "--order", true}},
+                    kHelp, out, err, parsed, status))
+    return status;
   std::string error;
-  if (!parseArguments(args,
-                      {{"-e", "--engine", true},
-                       {"", "--set", true},
-                       {"", "--epochs", true},
-                       {"", "--order", true}},
-                      parsed, error)) {
-    return usageError(err, name, error);
-  }
-  if (parsed.has("--help")) {
-    out << kHelp;
-    return kExitOk;
-  }
   if (parsed.positional.size() != 1) return usageError(err, name, "expected one SAMPLES_DIR");
   if (!parsed.has("--engine")) return usageError(err, name, "missing -e NET");
   TrainOptions options;
