@@ -64,7 +64,7 @@ class MultiLayerNetwork : public Network {
   void destroyLayers();
 
   int layerCount_ = 0;
-  std::vector<Layer*> layers_;  // owned; index 0 is the InputLayer
+  std::vector<Layer*> layers_;           // owned; index 0 is the InputLayer
   std::shared_ptr<void> fastPathCache_;  // FastPath's packed copy for getOutput
 };
 

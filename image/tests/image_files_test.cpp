@@ -84,11 +84,10 @@ TEST_F(ImageFilesTest, SaveRefusesUnknownExtensionsAndBadTargets) {
 
 TEST_F(ImageFilesTest, HandMadeFilesLoad) {
   // 24-bit BMP, bottom-up on disk.
-  writeFile(folder.file("rgb.bmp"),
-             bmpBytes(2, 2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3}));
+  writeFile(folder.file("rgb.bmp"), bmpBytes(2, 2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3}));
   // 8-bit palette BMP: indexes to arbitrary colours.
   writeFile(folder.file("pal.bmp"),
-             bmpBytes(3, 1, 8, {2, 0, 1}, {10, 20, 30, 40, 50, 60, 70, 80, 90}));
+            bmpBytes(3, 1, 8, {2, 0, 1}, {10, 20, 30, 40, 50, 60, 70, 80, 90}));
   // Binary PGM (grey) and PPM.
   writeFile(folder.file("grey.pgm"), std::string("P5\n2 1\n255\n") + '\x10' + '\xF0');
   writeFile(folder.file("rgb.ppm"), std::string("P6\n1 1\n255\n") + '\x01' + '\x02' + '\x03');
