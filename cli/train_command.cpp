@@ -150,6 +150,8 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     progress.update(done, epochs, static_cast<int>(state.sampleImages.size()));
   };
   options.cancelled = [] { return interrupted != 0; };
+  // About a tenth of a second of training between reports.
+  options.pairsPerReport = 2000;
 
   HRESULT result;
   {

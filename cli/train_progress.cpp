@@ -45,9 +45,10 @@ void TrainProgress::update(int epochsDone, int epochs, int pairs) {
   } else {
     // A line per twentieth of the run keeps a log short.
     const int step = epochs >= 20 ? epochs / 20 : 1;
-    if (!last && epochsDone % step != 0) return;
+    if (!last && epochsDone / step == lastLineEpoch_ / step) return;
   }
   lastDraw_ = now;
+  lastLineEpoch_ = epochsDone;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   const double perSecond = elapsed > 0 ? static_cast<double>(pairs) * epochsDone / elapsed : 0;
   const double left = epochsDone > 0 ? elapsed / epochsDone * (epochs - epochsDone) : 0;

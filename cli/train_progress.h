@@ -21,7 +21,8 @@ class TrainProgress {
  public:
   TrainProgress(std::ostream& err, bool terminal);
 
-  // Called after every epoch with the number of pairs each epoch presents.
+  // Called after every epoch, or every few epochs, with the number of pairs each epoch
+  // presents.
   void update(int epochsDone, int epochs, int pairs);
   // Ends the bar's line on a terminal.
   void finish();
@@ -32,6 +33,7 @@ class TrainProgress {
   bool drawn_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDraw_;
+  int lastLineEpoch_ = 0;
 };
 
 }  // namespace cli

@@ -28,6 +28,10 @@ struct TrainOptions {
   double momentum = 0.5;
   std::function<void(int epochsDone, int epochs)> onEpoch;  // optional progress
   std::function<bool()> cancelled;                          // optional; true stops, nothing saved
+  // With onEpoch or cancelled: the fewest pairs presented between two reports (and
+  // checks), in whole epochs; 0 reports after every epoch. Each report costs the network
+  // a write-back of its packed copy, which a small set feels. The results do not change.
+  int pairsPerReport = 0;
 };
 
 // The narrow file name of a property: UTF-8 on Linux, the ANSI code page on Windows;

@@ -1,4 +1,5 @@
 // EngineState::Train: a fresh network trained on the sample folder, saved to Engine.
+#include <algorithm>
 #include <memory>
 
 #include "engine/character_table.h"
@@ -31,14 +32,19 @@ HRESULT EngineState::Train(const TrainOptions& options) {
     if (!options.onEpoch && !options.cancelled) {
       network.train(*set, options.epochs, options.learningRate, options.momentum);
     } else {
-      // One epoch per call trains exactly as one call of all epochs does.
-      for (int done = 0; done < options.epochs; ++done) {
+      // Training in several calls trains exactly as one call of all epochs does.
+      const int pairs = static_cast<int>(sampleImages.size());
+      const int perCall =
+          pairs > 0 && options.pairsPerReport > pairs ? options.pairsPerReport / pairs : 1;
+      for (int done = 0; done < options.epochs;) {
         if (options.cancelled && options.cancelled()) {
           lastError_ = "interrupted";
           return E_ABORT;
         }
-        network.train(*set, 1, options.learningRate, options.momentum);
-        if (options.onEpoch) options.onEpoch(done + 1, options.epochs);
+        const int epochs = std::min(perCall, options.epochs - done);
+        network.train(*set, epochs, options.learningRate, options.momentum);
+        done += epochs;
+        if (options.onEpoch) options.onEpoch(done, options.epochs);
       }
       if (options.cancelled && options.cancelled()) {
         lastError_ = "interrupted";

@@ -37,6 +37,18 @@ TEST(TrainProgressTest, WritesTwentyLinesToALog) {
   EXPECT_NE(text.find("epoch 2000/2000"), std::string::npos);
 }
 
+// Reports every few epochs still give a line for each twentieth of the run they pass.
+TEST(TrainProgressTest, ReportsEveryFewEpochsStillWriteTwentyLines) {
+  std::ostringstream log;
+  TrainProgress progress(log, false);
+  for (int epoch = 33; epoch < 2000; epoch += 33) progress.update(epoch, 2000, 80);
+  progress.update(2000, 2000, 80);
+  const std::string text = log.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+  EXPECT_EQ(text.find("epoch 132/2000"), 0u);
+  EXPECT_NE(text.find("epoch 2000/2000"), std::string::npos);
+}
+
 TEST(TrainProgressTest, ShortRunsReportEveryEpoch) {
   std::ostringstream log;
   TrainProgress progress(log, false);

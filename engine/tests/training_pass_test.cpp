@@ -133,20 +133,37 @@ TEST_F(TrainingPassTest, UnwritableEngineFailsAfterEveryEpoch) {
   EXPECT_FALSE(std::filesystem::exists(networkPath()));
 }
 
-TEST_F(TrainingPassTest, EpochByEpochTrainsExactlyAsOneCall) {
+// Reports come after whole epochs at least pairsPerReport pairs apart (two samples here),
+// the last one after the last epoch.
+TEST_F(TrainingPassTest, TrainingBetweenReportsTrainsExactlyAsOneCall) {
   sample("0.bmp");
   sample("5.bmp");
   vadov::setRandomSeed(7);
-  ASSERT_EQ(state().Train(fewEpochs(3)), S_OK);
+  ASSERT_EQ(state().Train(fewEpochs(5)), S_OK);
   const std::string inOneCall = readFile(networkPath());
 
-  std::vector<std::pair<int, int>> progress;
-  TrainOptions options = fewEpochs(3);
-  options.onEpoch = [&progress](int done, int epochs) { progress.emplace_back(done, epochs); };
-  vadov::setRandomSeed(7);
-  ASSERT_EQ(state().Train(options), S_OK);
-  EXPECT_EQ(readFile(networkPath()), inOneCall);
-  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  using Reports = std::vector<std::pair<int, int>>;
+  const struct {
+    int pairsPerReport;
+    Reports reports;
+  } cases[] = {
+      {0, {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+      {3, {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+      {4, {{2, 5}, {4, 5}, {5, 5}}},
+      {7, {{3, 5}, {5, 5}}},
+      {1000, {{5, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pairsPerReport);
+    Reports reports;
+    TrainOptions options = fewEpochs(5);
+    options.pairsPerReport = c.pairsPerReport;
+    options.onEpoch = [&reports](int done, int epochs) { reports.emplace_back(done, epochs); };
+    vadov::setRandomSeed(7);
+    ASSERT_EQ(state().Train(options), S_OK);
+    EXPECT_EQ(readFile(networkPath()), inOneCall);
+    EXPECT_EQ(reports, c.reports);
+  }
 }
 
 TEST_F(TrainingPassTest, CancelledStopsWithoutSaving) {
