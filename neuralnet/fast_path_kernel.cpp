@@ -10,7 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-// On x86-64 the update sweep also has a four-lane form, taken where the processor has AVX.
+// On x86-64 the sums and the update sweep also have a four-lane form, taken where the
+// processor has AVX.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QUILLMARK_WIDE_LANES 1
 #include <immintrin.h>
@@ -78,6 +79,33 @@ inline Pair lows(Pair a, Pair b) {
 }
 inline Pair highs(Pair a, Pair b) {
   return {a.hi, b.hi};
+}
+#endif
+
+#if QUILLMARK_WIDE_LANES
+bool processorHasAvx() {
+  __builtin_cpu_init();  // may run before libgcc's own constructor has
+  return __builtin_cpu_supports("avx");
+}
+
+bool wideLanes = processorHasAvx();
+
+// SumStrip for one full strip, four neurons to a register: the same operations per lane.
+// Raw pointers only, so that nothing shared with code built for plain x86-64 gets compiled
+// for AVX here.
+__attribute__((target("avx"))) void sumFullStripWide(const double* run, int sources,
+                                                     const double* input, double* activation) {
+  constexpr int kLanes = 4;
+  constexpr int kHalves = PackedLayer::kStrip / kLanes;
+  __m256d acc[kHalves];
+  for (int v = 0; v < kHalves; ++v) acc[v] = _mm256_setzero_pd();
+  for (int i = 0; i < sources; ++i, run += 2 * PackedLayer::kStrip) {
+    const __m256d x = _mm256_set1_pd(input[i]);
+    for (int v = 0; v < kHalves; ++v) {
+      acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(_mm256_loadu_pd(run + kLanes * v), x));
+    }
+  }
+  for (int v = 0; v < kHalves; ++v) _mm256_storeu_pd(activation + kLanes * v, acc[v]);
 }
 #endif
 
@@ -217,13 +245,6 @@ struct UpdateStrips {
 };
 
 #if QUILLMARK_WIDE_LANES
-bool processorHasAvx() {
-  __builtin_cpu_init();  // may run before libgcc's own constructor has
-  return __builtin_cpu_supports("avx");
-}
-
-bool wideLanes = processorHasAvx();
-
 // UpdateStrips for one full strip, four neurons to a register: the same operations per lane.
 // Raw pointers only, so that nothing shared with code built for plain x86-64 gets compiled
 // for AVX here.
@@ -328,7 +349,16 @@ void PackedNetwork::forward(const double* input, int slot) {
   const double* in = input;
   for (PackedLayer& layer : layers) {
     double* activation = layer.activation[slot].data();
-    forEachStrip<SumStrip>(0, layer.stride, static_cast<const PackedLayer&>(layer), in, activation);
+    int j0 = 0;
+#if QUILLMARK_WIDE_LANES
+    if (wideLanes) {
+      for (; j0 + PackedLayer::kStrip <= layer.stride; j0 += PackedLayer::kStrip) {
+        sumFullStripWide(layer.links() + layer.runStart(0, j0), layer.sources, in, activation + j0);
+      }
+    }
+#endif
+    forEachStrip<SumStrip>(j0, layer.stride, static_cast<const PackedLayer&>(layer), in,
+                           activation);
     finishLayer(layer, activation, layer.output[slot].data());
     in = layer.output[slot].data();
   }

@@ -52,8 +52,8 @@ struct PackedLayer {
   }
 };
 
-// Switches the four-lane update sweep, where the processor has one, and returns the
-// previous setting; the results are the same either way. On by default.
+// Switches the four-lane sums and update sweep, where the processor has them, and returns
+// the previous setting; the results are the same either way. On by default.
 bool useWideLanes(bool enabled);
 
 class PackedNetwork {

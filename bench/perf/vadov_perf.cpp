@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
 #if defined(QUILLMARK_HAVE_FANN)
   double fannTrain = 1e9;
 #endif
-  double twoLaneTrain = 1e9;  // the fast path without its four-lane update sweep
+  double twoLaneTrain = 1e9;  // the fast path without its four-lane forms
   for (int turn = 0; turn < 3; ++turn) {
     fastTrain = std::min(fastTrain, timeTraining(*net, *set, 10, true));
     const bool wide = vadov::detail::useWideLanes(false);
@@ -213,6 +213,9 @@ int main(int argc, char** argv) {
   double checksum = 0.0;
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
+  const bool wide = vadov::detail::useWideLanes(false);
+  const double twoLaneEval = timeEvaluation(*net, pairs, 5000, true, checksum);
+  vadov::detail::useWideLanes(wide);
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("vadov_perf_" + std::to_string(::getpid()) + ".net");
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
   row("read+write 1.7 MB of weights and changes", stream, "", objectTrain);
   row("getOutput, object path (evaluation)", objectEval, "", objectEval);
   row("getOutput, fast path (evaluation)", fastEval, "", objectEval);
+  row("getOutput, fast path, two lanes only (eval.)", twoLaneEval, "", objectEval);
 #if defined(QUILLMARK_HAVE_FANN)
   std::printf("fast path vs FANN doublefann: %.2fx\n", fannTrain / fastTrain);
 #endif

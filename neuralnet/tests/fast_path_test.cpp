@@ -41,7 +41,7 @@ class FastPathSetting {
   ~FastPathSetting() { FastPath::setEnabled(true); }
 };
 
-// Switches the four-lane update sweep for a scope (where the processor has none, both
+// Switches the four-lane sums and update sweep for a scope (where the processor has none, both
 // settings run the two-lane one).
 class WideLanesSetting {
  public:
@@ -491,8 +491,12 @@ class LoadedNetworkTest : public ::testing::Test {
 
 TEST_F(LoadedNetworkTest, EvaluatesTheRecognitionNetworkLikeTheObjectPath) {
   load({256, 320, 80});
-  evaluateBoth(inputPattern(256, 0), true);
-  evaluateBoth(inputPattern(256, 1), true);
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+    WideLanesSetting lanes(wide);
+    evaluateBoth(inputPattern(256, wide ? 0 : 2), true);
+    evaluateBoth(inputPattern(256, wide ? 1 : 3), true);
+  }
   EXPECT_EQ(messageOf([&] { fast_->getOutput(Vector(255, 1.0)); }),
             "InputLayer::setInput() - Input vector provided has different size than size of "
             "layer");
