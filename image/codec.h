@@ -3,7 +3,11 @@
 #ifndef QUILLMARK_IMAGE_CODEC_H_
 #define QUILLMARK_IMAGE_CODEC_H_
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace quillmark {
@@ -25,6 +29,14 @@ struct Raster {
   int height = 0;
   std::vector<std::uint8_t> rgb;
 };
+
+// The extension of a file name in lower case, with its dot: it picks the format Save writes.
+inline std::string lowerExtension(const char* path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
 
 // Reads any image file the codec understands into `out`. False on any failure,
 // including images outside imageSizeAllowed (checked on the header where the

@@ -46,13 +46,6 @@ bool widen(const char* path, std::wstring& wide) {
   return true;
 }
 
-std::string lowerExtension(const char* path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
 const wchar_t* mimeTypeFor(const char* path) {
   const std::string ext = lowerExtension(path);
   if (ext == ".bmp") return L"image/bmp";

@@ -80,13 +80,6 @@ struct PixDeleter {
   void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
 
-std::string lowerExtension(const char* path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
-
 int formatForName(const char* path) {
   const std::string ext = lowerExtension(path);
   if (ext == ".bmp") return IFF_BMP;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +19,8 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 const std::string kMono = std::string(QUILLMARK_FONT_DIR) + "/DejaVuSansMono.ttf";
 
@@ -39,17 +40,6 @@ std::string quoted(const std::string& word) {
     }
   }
   return text + "'";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string lastLine(const std::string& text) {

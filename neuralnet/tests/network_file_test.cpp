@@ -18,8 +18,10 @@ namespace {
 
 using vadov::MultiLayerNetwork;
 using vadov::TwoLayerNetwork;
+using vadov_test::biasOf;
 using vadov_test::messageOf;
 using vadov_test::readFile;
+using vadov_test::weightOf;
 using vadov_test::writeFile;
 
 const std::string kPrefix = "MultiLayerNetwork::MultiLayerNetwork() - ";
@@ -48,14 +50,6 @@ const char kConnectionsComment[] =
     "# The label of neurons is MAX_LAYER_SIZE*L+N where L is the layer number and N is the\n"
     "# neuron number in that layer\n"
     "# Label of input layer is 0, layer below it is 1 and so on\n";
-
-double biasOf(const MultiLayerNetwork& net, int layer, int neuron) {
-  return static_cast<const vadov::SimpleNeuron*>(net.getLayer(layer)->getNeuron(neuron))->getBias();
-}
-
-double weightOf(const MultiLayerNetwork& net, int layer, int from, int to) {
-  return net.getLayer(layer + 1)->getNeuron(to)->getWeight(net.getLayer(layer)->getNeuron(from));
-}
 
 class NetworkFileTest : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
-// Helpers shared by the vadov tests: a scratch folder and whole-file access.
+// Helpers shared by the vadov tests: a scratch folder, whole-file access, exception
+// messages and a network's weights.
 #ifndef QUILLMARK_NEURALNET_TESTS_TEST_SUPPORT_H_
 #define QUILLMARK_NEURALNET_TESTS_TEST_SUPPORT_H_
 
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "neuralnet/exception.h"
+#include "neuralnet/layer.h"
+#include "neuralnet/multi_layer_network.h"
+#include "neuralnet/simple_neuron.h"
 #include "tests/support/temp_folder.h"
 
 namespace vadov_test {
@@ -26,6 +30,15 @@ std::string messageOf(Body body) {
   }
   ADD_FAILURE() << "no vadov::Exception thrown";
   return std::string();
+}
+
+// The weight of the link from neuron `from` of `layer` to neuron `to` of the layer above.
+inline double weightOf(const vadov::MultiLayerNetwork& net, int layer, int from, int to) {
+  return net.getLayer(layer + 1)->getNeuron(to)->getWeight(net.getLayer(layer)->getNeuron(from));
+}
+
+inline double biasOf(const vadov::MultiLayerNetwork& net, int layer, int neuron) {
+  return static_cast<const vadov::SimpleNeuron*>(net.getLayer(layer)->getNeuron(neuron))->getBias();
 }
 
 }  // namespace vadov_test

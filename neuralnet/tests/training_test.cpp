@@ -13,15 +13,9 @@ namespace {
 using vadov::MultiLayerNetwork;
 using vadov::TrainingSet;
 using vadov::Vector;
+using vadov_test::biasOf;
 using vadov_test::messageOf;
-
-double weightOf(const MultiLayerNetwork& net, int layer, int from, int to) {
-  return net.getLayer(layer + 1)->getNeuron(to)->getWeight(net.getLayer(layer)->getNeuron(from));
-}
-
-double biasOf(const MultiLayerNetwork& net, int layer, int neuron) {
-  return static_cast<const vadov::SimpleNeuron*>(net.getLayer(layer)->getNeuron(neuron))->getBias();
-}
+using vadov_test::weightOf;
 
 // Runs each training test twice: through the objects alone, and with the fast path allowed.
 class BothPathsTest : public ::testing::TestWithParam<bool> {
