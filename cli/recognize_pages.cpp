@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/glyph_scaler.h"
 #include "engine/page_segmenter.h"
 #include "engine/recognition_pass.h"
 #include "image/cimage.h"
@@ -22,9 +23,9 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
     error = "out of memory reading network '" + path + "'";
     return nullptr;
   }
-  if (network->getInputCount() != 256) {
+  if (network->getInputCount() != kGlyphInputs) {
     error = "network '" + path + "' has " + std::to_string(network->getInputCount()) +
-            " inputs; recognition needs 256";
+            " inputs; recognition needs " + std::to_string(kGlyphInputs);
     return nullptr;
   }
   return network;
