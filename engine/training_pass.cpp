@@ -29,28 +29,26 @@ HRESULT EngineState::Train(const TrainOptions& options) {
     network.connectAll();
     std::unique_ptr<vadov::TrainingSet> set(BuildTrainingSet(sampleImages, samplePaths));
 
-    if (!options.onEpoch && !options.cancelled) {
-      network.train(*set, options.epochs, options.learningRate, options.momentum);
-    } else {
-      // Training in several calls trains exactly as one call of all epochs does.
-      const int pairs = static_cast<int>(sampleImages.size());
-      const int perCall =
-          pairs > 0 && options.pairsPerReport > pairs ? options.pairsPerReport / pairs : 1;
-      for (int done = 0; done < options.epochs;) {
-        if (options.cancelled && options.cancelled()) {
-          lastError_ = "interrupted";
-          return E_ABORT;
-        }
-        const int epochs = std::min(perCall, options.epochs - done);
-        network.train(*set, epochs, options.learningRate, options.momentum);
-        done += epochs;
-        if (options.onEpoch) options.onEpoch(done, options.epochs);
-      }
-      if (options.cancelled && options.cancelled()) {
-        lastError_ = "interrupted";
-        return E_ABORT;
-      }
+    // Training in several calls trains exactly as one call of all epochs does; without
+    // anyone to report to, it is one call.
+    const int pairs = static_cast<int>(sampleImages.size());
+    int perCall = options.epochs;
+    if (options.onEpoch || options.cancelled) {
+      perCall = pairs > 0 && options.pairsPerReport > pairs ? options.pairsPerReport / pairs : 1;
     }
+    const auto interrupted = [this, &options] {
+      if (!options.cancelled || !options.cancelled()) return false;
+      lastError_ = "interrupted";
+      return true;
+    };
+    for (int done = 0; done < options.epochs;) {
+      if (interrupted()) return E_ABORT;
+      const int epochs = std::min(perCall, options.epochs - done);
+      network.train(*set, epochs, options.learningRate, options.momentum);
+      done += epochs;
+      if (options.onEpoch) options.onEpoch(done, options.epochs);
+    }
+    if (interrupted()) return E_ABORT;
     network.save(networkName.c_str());
     return S_OK;
   });
