@@ -43,7 +43,9 @@ TEST(PageResult, SettleBoxesUnitesGlyphsAndDropsEmptyParts) {
   EXPECT_EQ(page.text(), "Hi x\n");
 }
 
-TEST(PageResult, EmptyPageHasNoText) { EXPECT_EQ(PageResult{}.text(), ""); }
+TEST(PageResult, EmptyPageHasNoText) {
+  EXPECT_EQ(PageResult{}.text(), "");
+}
 
 TEST(PageResult, UniteIgnoresEmptyBoxes) {
   const Box a{1, 2, 3, 4};

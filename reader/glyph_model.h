@@ -1,0 +1,49 @@
+// GlyphModel: how the reading path turns one glyph into network inputs and a network output
+// index back into a character. The classic model reproduces the classic encoding (16 x 16,
+// thresholded); other models may use grey levels and the line's geometry.
+//
+// A model holds no page state: encode() reads only the view it is given, so one model may
+// serve many threads at once. encode() never throws; classText() throws std::out_of_range
+// for an index outside [0, classCount()).
+#ifndef QUILLMARK_READER_GLYPH_MODEL_H_
+#define QUILLMARK_READER_GLYPH_MODEL_H_
+
+#include <string>
+
+#include "image/grey_image.h"
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+// One glyph as segmentation found it. The images are the whole prepared page (not owned,
+// alive for the call): `grey` after preparation (0 black, 255 white, text dark) and `ink`
+// its binarisation (0 ink, 255 paper). `box` is the glyph's box on the page; `baseline`
+// and `xHeight` are its line's (see Line).
+struct GlyphView {
+  const GreyImage* grey = nullptr;
+  const GreyImage* ink = nullptr;
+  Box box;
+  int baseline = 0;
+  int xHeight = 0;
+};
+
+class GlyphModel {
+ public:
+  virtual ~GlyphModel() = default;
+
+  // The network inputs encode() fills and the outputs a network of this model has.
+  virtual int inputCount() const = 0;
+  virtual int classCount() const = 0;
+
+  // Writes inputCount() values to `inputs`.
+  virtual void encode(const GlyphView& glyph, double* inputs) const = 0;
+
+  // The character (UTF-8) of output `index`.
+  virtual std::string classText(int index) const = 0;
+};
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_GLYPH_MODEL_H_
