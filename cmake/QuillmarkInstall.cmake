@@ -1,15 +1,22 @@
-# Installation: the quillmark tool, the three libraries with their public headers, the
-# bundled data, and a CMake package so that another project can
-#   find_package(Quillmark)  and  target_link_libraries(app Quillmark::engine).
+# Installation: the quillmark tool, the libraries with their public headers under
+# <includedir>/quillmark/ (so they cannot clash with other projects' engine/ or image/),
+# the bundled data, a CMake package so that another project can
+#   find_package(Quillmark)  and  target_link_libraries(app Quillmark::engine),
+# and a pkg-config file, quillmark.pc, for builds without CMake.
 include(CMakePackageConfigHelpers)
 
 set(QUILLMARK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
+set(QUILLMARK_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quillmark)
 
-install(TARGETS vadov quillmark_image quillmark_engine
+set(quillmark_libraries vadov quillmark_image quillmark_engine)
+if(TARGET quillmark_reader)
+  list(APPEND quillmark_libraries quillmark_reader)
+endif()
+install(TARGETS ${quillmark_libraries}
         EXPORT QuillmarkTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/neuralnet)
+        PUBLIC_HEADER DESTINATION ${QUILLMARK_HEADER_DIR}/neuralnet)
 if(TARGET quillmark)
   install(TARGETS quillmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -18,18 +25,25 @@ endif()
 get_target_property(vadov_headers vadov PUBLIC_HEADER)
 if(NOT vadov_headers)
   file(GLOB vadov_headers ${PROJECT_SOURCE_DIR}/neuralnet/*.h)
-  install(FILES ${vadov_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/neuralnet)
+  install(FILES ${vadov_headers} DESTINATION ${QUILLMARK_HEADER_DIR}/neuralnet)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/image/cimage.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/image)
+foreach(header cimage.h grey_image.h)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/image/${header})
+    install(FILES ${PROJECT_SOURCE_DIR}/image/${header} DESTINATION ${QUILLMARK_HEADER_DIR}/image)
+  endif()
+endforeach()
 set(engine_public_headers character_table.h decode_output.h engine_state.h glyph_encoder.h
     glyph_scaler.h hresult.h page_segmenter.h recognition_pass.h sample_label.h)
 foreach(header ${engine_public_headers})
   if(EXISTS ${PROJECT_SOURCE_DIR}/engine/${header})
     install(FILES ${PROJECT_SOURCE_DIR}/engine/${header}
-            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/engine)
+            DESTINATION ${QUILLMARK_HEADER_DIR}/engine)
   endif()
 endforeach()
+if(TARGET quillmark_reader)
+  file(GLOB reader_headers ${PROJECT_SOURCE_DIR}/reader/*.h)
+  install(FILES ${reader_headers} DESTINATION ${QUILLMARK_HEADER_DIR}/reader)
+endif()
 
 # The tool looks for default.net here, beside its own install location.
 foreach(data default.net alphabet.txt example.png example.txt example-mono.png example-mono.txt)
@@ -49,3 +63,17 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuillmarkConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/QuillmarkConfig.cmake
               ${PROJECT_BINARY_DIR}/QuillmarkConfigVersion.cmake
         DESTINATION ${QUILLMARK_CMAKE_DIR})
+
+# pkg-config: the libraries are static, so their own dependency (Leptonica) is a plain
+# requirement and the link order runs from the reading path down to vadov.
+set(QUILLMARK_PC_LIBS "")
+foreach(library quillmark_reader quillmark_engine quillmark_image vadov)
+  if(TARGET ${library})
+    string(APPEND QUILLMARK_PC_LIBS " -l${library}")
+  endif()
+endforeach()
+file(RELATIVE_PATH QUILLMARK_PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" QUILLMARK_PC_UP "${QUILLMARK_PC_UP}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/quillmark.pc.in ${PROJECT_BINARY_DIR}/quillmark.pc
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quillmark.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

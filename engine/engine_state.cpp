@@ -4,6 +4,14 @@
 
 namespace quillmark {
 
+EngineSettings EngineSettings::controlNames() {
+  EngineSettings names;
+  names.sampleFolder = "C:\\fontfiles\\";
+  names.trainingSetFile = "C:\\blahset.txt";
+  names.dumpPrefix = "C:\\fontfiles\\output\\char";
+  return names;
+}
+
 EngineState::EngineState() = default;
 
 EngineState::EngineState(EngineSettings settings) : settings_(std::move(settings)) {}

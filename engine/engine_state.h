@@ -16,10 +16,22 @@ namespace quillmark {
 
 using NullableWString = std::optional<std::wstring>;  // a null property is std::nullopt
 
-struct EngineSettings {  // the fixed names; callers (CLI, tests) may replace them
+// Where the passes read samples and write their side files. On Windows the defaults are
+// the control's fixed names. Elsewhere a default state names no Windows paths: no sample
+// folder (no samples), no training-set file and no glyph dumps; callers set what they need.
+struct EngineSettings {
+#ifdef _WIN32
   std::string sampleFolder = "C:\\fontfiles\\";  // with its trailing separator
   std::string trainingSetFile = "C:\\blahset.txt";
-  std::string dumpPrefix = "C:\\fontfiles\\output\\char";  // empty: no glyph dumps
+  std::string dumpPrefix = "C:\\fontfiles\\output\\char";
+#else
+  std::string sampleFolder;     // with its trailing separator; empty: no samples
+  std::string trainingSetFile;  // empty: the set is not written
+  std::string dumpPrefix;       // empty: no glyph dumps
+#endif
+
+  // The control's fixed names, on every platform.
+  static EngineSettings controlNames();
 };
 
 struct TrainOptions {
@@ -64,8 +76,8 @@ class EngineState {
   // Replaces the sample lists by every entry of the sample folder that loads as an image.
   void LoadFontSamples();
   // One pair per image (label from its path; samples whose label is outside 0..79 are
-  // skipped), written to the training-set file. The caller owns the result. Throws
-  // vadov::Exception when the file cannot be written.
+  // skipped), written to the training-set file unless its name is empty. The caller owns the
+  // result. Throws vadov::Exception when the file cannot be written.
   vadov::TrainingSet* BuildTrainingSet(std::vector<CImage*> images, std::vector<std::string> paths);
 
   const std::string& lastError() const;  // cause of the last failure ("" after success)

@@ -1,4 +1,6 @@
-// Result codes of the engine's operations, with their Windows values.
+// Result codes of the engine's operations, with their Windows values. On Windows they are
+// the platform's own; elsewhere they live in namespace quillmark, so that a program using
+// the library keeps these common names free.
 #ifndef QUILLMARK_ENGINE_HRESULT_H_
 #define QUILLMARK_ENGINE_HRESULT_H_
 
@@ -6,6 +8,8 @@
 #include <windows.h>
 #else
 #include <cstdint>
+
+namespace quillmark {
 
 using HRESULT = std::int32_t;
 
@@ -22,6 +26,8 @@ constexpr bool SUCCEEDED(HRESULT hr) {
 constexpr bool FAILED(HRESULT hr) {
   return hr < 0;
 }
+
+}  // namespace quillmark
 #endif
 
 #endif  // QUILLMARK_ENGINE_HRESULT_H_

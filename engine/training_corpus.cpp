@@ -59,7 +59,9 @@ vadov::TrainingSet* EngineState::BuildTrainingSet(std::vector<CImage*> images,
     output[label] = kTrueOutput;
     set->addIOpair(GlyphEncoder(*images[i]), std::move(output));
   }
-  set->save(settings_.trainingSetFile.c_str(), vadov::TEXT_FILE);
+  if (!settings_.trainingSetFile.empty()) {
+    set->save(settings_.trainingSetFile.c_str(), vadov::TEXT_FILE);
+  }
   return set.release();
 }
 

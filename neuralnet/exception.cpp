@@ -10,4 +10,8 @@ std::string Exception::getMessage() const {
   return message_;
 }
 
+const char* Exception::what() const noexcept {
+  return message_.c_str();
+}
+
 }  // namespace vadov

@@ -1,7 +1,9 @@
 # Installs the build into a fresh prefix, builds a consumer project against the installed
 # package, and checks that the consumer and the installed tool both read the example page
 # with the installed network.
-# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR=
+# The same consumer is then built a second time with the compiler alone, flags from the
+# installed quillmark.pc, and the installed headers must sit under include/quillmark/.
+# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DCXX=
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -24,5 +26,30 @@ set(consumer_output "${run_output}")
 run(${prefix}/bin/quillmark ocr ${prefix}/share/quillmark/example.png)
 if(NOT "${run_output}A\n" STREQUAL "${consumer_output}")
   message(FATAL_ERROR "tool and consumer differ:\n${run_output}\n--\n${consumer_output}")
+endif()
+
+# The headers live under include/quillmark/, never at the top of include/.
+foreach(folder neuralnet engine image)
+  if(NOT EXISTS ${prefix}/include/quillmark/${folder} OR EXISTS ${prefix}/include/${folder})
+    message(FATAL_ERROR "headers of ${folder} are not under include/quillmark/")
+  endif()
+endforeach()
+
+# The same consumer built with the compiler alone and the installed quillmark.pc.
+find_program(PKG_CONFIG pkg-config REQUIRED)
+file(GLOB_RECURSE pc_file ${prefix}/*/quillmark.pc)
+get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+run(${PKG_CONFIG} --cflags --libs quillmark)
+string(STRIP "${run_output}" pc_flags)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run(${PKG_CONFIG} --variable=datadir quillmark)
+string(STRIP "${run_output}" pc_data)
+run(${CXX} -std=c++17 -o ${WORK_DIR}/pc-consumer
+    ${SOURCE_DIR}/cli/tests/install_consumer/consumer.cpp
+    "-DQUILLMARK_DATA_DIR=\"${pc_data}\"" ${pc_flags})
+run(${WORK_DIR}/pc-consumer)
+if(NOT "${run_output}" STREQUAL "${consumer_output}")
+  message(FATAL_ERROR "pkg-config consumer differs:\n${run_output}\n--\n${consumer_output}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

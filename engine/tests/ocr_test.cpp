@@ -33,10 +33,17 @@ TEST(EngineStateTest, DefaultsAreTheFixedNames) {
   EXPECT_EQ(state.Engine, NullableWString(L"c:\\fontfiles\\blah.net"));
   EXPECT_TRUE(state.sampleImages.empty());
   EXPECT_TRUE(state.samplePaths.empty());
-  EXPECT_EQ(state.settings().sampleFolder, "C:\\fontfiles\\");
-  EXPECT_EQ(state.settings().trainingSetFile, "C:\\blahset.txt");
-  EXPECT_EQ(state.settings().dumpPrefix, "C:\\fontfiles\\output\\char");
   EXPECT_EQ(state.lastError(), "");
+  const EngineSettings control = EngineSettings::controlNames();
+  EXPECT_EQ(control.sampleFolder, "C:\\fontfiles\\");
+  EXPECT_EQ(control.trainingSetFile, "C:\\blahset.txt");
+  EXPECT_EQ(control.dumpPrefix, "C:\\fontfiles\\output\\char");
+#ifdef _WIN32
+  // The control runs with the default settings: they are its fixed names.
+  EXPECT_EQ(state.settings().sampleFolder, control.sampleFolder);
+  EXPECT_EQ(state.settings().trainingSetFile, control.trainingSetFile);
+  EXPECT_EQ(state.settings().dumpPrefix, control.dumpPrefix);
+#endif
 }
 
 TEST(NarrowFileNameTest, NullEmptyAndAscii) {
@@ -236,6 +243,32 @@ TEST_F(OcrTest, PageWithANonAsciiName) {
   EXPECT_EQ(state.OCR(), S_OK) << state.lastError();
   EXPECT_EQ(readFile(textPath()).size(), 1 + std::strlen(kLineEnd));
 }
+
+#ifndef _WIN32
+// A library user who names the three files gets those files and nothing else: no
+// Windows-named dumps or sets in the working folder.
+TEST_F(OcrTest, DefaultSettingsWriteOnlyTheNamedFiles) {
+  const std::filesystem::path work = folder.path() / "work";
+  std::filesystem::create_directory(work);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  EngineState state;
+  name(state);
+  const HRESULT ocr = state.OCR();
+  state.Engine = wide(folder.file("trained.net"));
+  TrainOptions oneEpoch;
+  oneEpoch.epochs = 1;
+  const HRESULT train = state.Train(oneEpoch);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(ocr, S_OK) << state.lastError();
+  EXPECT_EQ(train, S_OK) << state.lastError();
+  EXPECT_TRUE(state.sampleImages.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "output"));
+  EXPECT_FALSE(std::filesystem::exists(settings.trainingSetFile));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("trained.net")));
+}
+#endif
 
 TEST_F(OcrTest, EmptyDumpPrefixDumpsNothing) {
   settings.dumpPrefix.clear();

@@ -16,6 +16,16 @@ TEST(ExceptionTest, KeepsItsMessageAndCopies) {
   EXPECT_EQ(copy.getMessage(), fromLiteral.getMessage());
 }
 
+TEST(ExceptionTest, CaughtAsStdExceptionWithItsMessage) {
+  try {
+    throw vadov::Exception(std::string("TrainingSet::getNextPair() - ") + "none left");
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "TrainingSet::getNextPair() - none left");
+    return;
+  }
+  ADD_FAILURE() << "not caught as std::exception";
+}
+
 TEST(ActivationTest, Functions) {
   EXPECT_EQ(vadov::identity(-2.5), -2.5);
   EXPECT_EQ(vadov::sigmoid(0.0), 0.5);

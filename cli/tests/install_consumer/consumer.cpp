@@ -1,11 +1,20 @@
-// Recognises the installed example page with the installed network.
+// Recognises the installed example page with the installed network, using the installed
+// headers as a library user does.
+#include <exception>
 #include <iostream>
 #include <sstream>
 
 #include "engine/character_table.h"
+#include "engine/engine_state.h"
 #include "engine/recognition_pass.h"
 #include "image/cimage.h"
 #include "neuralnet/vadov.h"
+
+// The engine's result codes stay in its namespace: these global names must not clash.
+static const int S_OK = 7;
+static bool SUCCEEDED(int code) {
+  return code == S_OK;
+}
 
 int main() {
   const std::string data = QUILLMARK_DATA_DIR;
@@ -23,6 +32,14 @@ int main() {
     std::cerr << "consumer: " << e.getMessage() << "\n";
     return 1;
   }
+  // The library's failures are std::exceptions too.
+  try {
+    vadov::TwoLayerNetwork missing((data + "/no-such.net").c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    if (std::string(e.what()).find("Couldn't open") == std::string::npos) return 1;
+  }
+  if (quillmark::S_OK != 0 || !SUCCEEDED(S_OK)) return 1;
   std::cout << quillmark::CharacterTable(26) << "\n";
   return 0;
 }
