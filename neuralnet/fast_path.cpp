@@ -346,6 +346,12 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
   return true;
 }
 
+bool FastPath::pack(const MultiLayerNetwork& net, detail::PackedNetwork& packed) {
+  if (!Access::isOrdinary(net)) return false;
+  Access::pack(net, packed);
+  return true;
+}
+
 bool FastPath::getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output) {
   if (!fastPathEnabled) return false;
   PackedCopy* cache = Access::packedCopy(net);

@@ -8,6 +8,9 @@ namespace vadov {
 
 class MultiLayerNetwork;
 class TrainingSet;
+namespace detail {
+class PackedNetwork;
+}
 
 // Both functions return false, having changed nothing, when they cannot handle the
 // network; the object path then runs. When they return true the network, the set and the
@@ -24,6 +27,9 @@ class FastPath {
   static bool train(MultiLayerNetwork& net, TrainingSet& set, int epochs, double learningRate,
                     double momentum, bool verbose);
   static bool getOutput(MultiLayerNetwork& net, const Vector& input, Vector& output);
+  // The weights and biases of a network of the ordinary form, packed afresh into `packed`;
+  // false for any other network. The network is not changed.
+  static bool pack(const MultiLayerNetwork& net, detail::PackedNetwork& packed);
 
   // On by default; tests and benchmarks switch it off to run the object path.
   static void setEnabled(bool enabled);

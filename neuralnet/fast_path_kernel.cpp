@@ -326,6 +326,14 @@ bool useWideLanes(bool enabled) {
 #endif
 }
 
+bool wideLanesInUse() {
+#if QUILLMARK_WIDE_LANES
+  return wideLanes;
+#else
+  return false;
+#endif
+}
+
 void PackedLayer::resize(int sourceCount, int neuronCount) {
   sources = sourceCount;
   size = neuronCount;

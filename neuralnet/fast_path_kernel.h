@@ -55,6 +55,8 @@ struct PackedLayer {
 // Switches the four-lane sums and update sweep, where the processor has them, and returns
 // the previous setting; the results are the same either way. On by default.
 bool useWideLanes(bool enabled);
+// Whether the four-lane forms are in use now.
+bool wideLanesInUse();
 
 class PackedNetwork {
  public:

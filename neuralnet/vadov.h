@@ -3,6 +3,7 @@
 #define QUILLMARK_NEURALNET_VADOV_H_
 
 #include "neuralnet/activation.h"
+#include "neuralnet/batch_evaluator.h"
 #include "neuralnet/common.h"
 #include "neuralnet/exception.h"
 #include "neuralnet/file.h"

@@ -97,6 +97,25 @@ double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int cou
   return seconds / count;
 }
 
+// Seconds per glyph of one BatchEvaluator call on a page of 1000 glyphs.
+double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, double& checksum) {
+  constexpr int kGlyphs = 1000;
+  const vadov::BatchEvaluator evaluator(net);
+  std::vector<double> in;
+  for (int g = 0; g < kGlyphs; ++g) {
+    in.insert(in.end(), pairs.inputs[g % kPairs].begin(), pairs.inputs[g % kPairs].end());
+  }
+  std::vector<double> out(static_cast<std::size_t>(kGlyphs) * kOutputs);
+  double best = 1e9;
+  for (int turn = 0; turn < 20; ++turn) {
+    const Clock::time_point start = Clock::now();
+    evaluator.evaluate(in.data(), kGlyphs, out.data());
+    best = std::min(best, secondsSince(start) / kGlyphs);
+    checksum += out[turn];
+  }
+  return best;
+}
+
 // Every weight and bias of two networks of this shape, compared bit for bit.
 bool sameNetwork(const vadov::MultiLayerNetwork& a, const vadov::MultiLayerNetwork& b) {
   std::vector<int> labelsA, labelsB;
@@ -211,6 +230,7 @@ int main(int argc, char** argv) {
 
   const double stream = timeWeightStream();
   double checksum = 0.0;
+  const double batchEval = timeBatchEvaluation(*net, pairs, checksum);
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
   const bool wide = vadov::detail::useWideLanes(false);
@@ -245,6 +265,7 @@ int main(int argc, char** argv) {
   row("getOutput, object path (evaluation)", objectEval, "", objectEval);
   row("getOutput, fast path (evaluation)", fastEval, "", objectEval);
   row("getOutput, fast path, two lanes only (eval.)", twoLaneEval, "", objectEval);
+  row("batch evaluation, 1000 glyphs (per glyph)", batchEval, "", objectEval);
 #if defined(QUILLMARK_HAVE_FANN)
   std::printf("fast path vs FANN doublefann: %.2fx\n", fannTrain / fastTrain);
 #endif

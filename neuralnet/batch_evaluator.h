@@ -1,0 +1,40 @@
+// Evaluation of many inputs at once on a read-only snapshot of a network's weights.
+// The snapshot is taken at construction and owned by the evaluator; later changes to the
+// network do not reach it. Each output row is bit for bit what the network's getOutput gave
+// for that input at the time of the snapshot: the same sums in the same order per row (a NaN
+// may differ in sign or payload, which neither promises).
+// Construction throws vadov::Exception for a network it cannot pack (no layer after the
+// input layer, missing or reordered links, mixed activation functions in a layer).
+// Thread-safe: evaluate is const, keeps its scratch space per call, and may run on any
+// number of threads at once on one evaluator.
+#ifndef QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
+#define QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
+
+#include <memory>
+
+namespace vadov {
+
+class MultiLayerNetwork;
+
+class BatchEvaluator {
+ public:
+  explicit BatchEvaluator(const MultiLayerNetwork& network);
+  ~BatchEvaluator();
+  BatchEvaluator(BatchEvaluator&&) noexcept;
+  BatchEvaluator& operator=(BatchEvaluator&&) noexcept;
+
+  int inputCount() const;
+  int outputCount() const;
+
+  // `rows` input vectors of inputCount() doubles each, one after the other, give `rows`
+  // output vectors of outputCount() doubles in `outputs`. rows <= 0 does nothing.
+  void evaluate(const double* inputs, int rows, double* outputs) const;
+
+ private:
+  struct Snapshot;  // batch_evaluator.cpp
+  std::unique_ptr<const Snapshot> snapshot_;
+};
+
+}  // namespace vadov
+
+#endif  // QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_

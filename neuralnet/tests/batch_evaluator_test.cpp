@@ -1,0 +1,231 @@
+// The batch evaluator against getOutput on the neuron-and-link objects: every row bit for bit,
+// whatever the shape, the inputs, the number of rows and the threads sharing it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "neuralnet/fast_path.h"
+#include "neuralnet/fast_path_kernel.h"
+#include "neuralnet/tests/test_support.h"
+#include "neuralnet/vadov.h"
+
+namespace {
+
+using vadov::BatchEvaluator;
+using vadov::MultiLayerNetwork;
+using vadov::SimpleNeuron;
+using vadov::Vector;
+using vadov_test::messageOf;
+
+// Bit for bit, except that a NaN matches any NaN: the compiler may take either operand's
+// NaN, so neither the objects nor the packed sums promise its sign or payload.
+std::uint64_t bitsOf(double x) {
+  if (std::isnan(x)) return 0x7ff8000000000000u;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// Weight of the link from neuron i of layer l to neuron j of the next; nullptr: random.
+using WeightRule = std::function<double(int l, int i, int j, double random)>;
+
+// Links made destination by destination, sources in order, as connectLayer makes them.
+std::unique_ptr<MultiLayerNetwork> makeNetwork(const std::vector<int>& sizes, std::uint32_t seed,
+                                               const WeightRule& rule = nullptr) {
+  vadov::setRandomSeed(seed);
+  auto net = std::make_unique<MultiLayerNetwork>(sizes[0]);
+  for (std::size_t l = 1; l < sizes.size(); ++l) net->addLayer(sizes[l]);
+  for (int l = 0; l + 1 < static_cast<int>(sizes.size()); ++l) {
+    for (int j = 0; j < sizes[l + 1]; ++j) {
+      for (int i = 0; i < sizes[l]; ++i) {
+        const double random = vadov::randomWeight();
+        net->connect(l, i, j, rule ? rule(l, i, j, random) : random);
+      }
+    }
+  }
+  for (std::size_t l = 1; l < sizes.size(); ++l) {
+    for (int j = 0; j < sizes[l]; j += 3) net->setBias(static_cast<int>(l), j, 0.02 * j - 0.3);
+  }
+  return net;
+}
+
+// Row r of a batch: glyph-like rows of 1 and 0 (some -0), every fifth row with other values
+// too, so that a batch mixes both kinds within one group of rows.
+Vector rowOf(int size, int r) {
+  Vector in(size);
+  for (int i = 0; i < size; ++i) {
+    const int k = (i * 7 + r * 5) % 11;
+    in[i] = k < 4 ? 1.0 : (k == 4 ? -0.0 : 0.0);
+    if (r % 5 == 4 && k == 10) in[i] = 0.125 * ((i + r) % 9) - 0.5;
+  }
+  return in;
+}
+
+// Evaluates `rows` rows in one call and each row through the objects, and compares.
+void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows) {
+  const BatchEvaluator evaluator(net);
+  ASSERT_EQ(evaluator.inputCount(), net.getInputCount());
+  ASSERT_EQ(evaluator.outputCount(), net.getOutputCount());
+  const int inputs = net.getInputCount();
+  const int outputs = net.getOutputCount();
+  std::vector<double> in;
+  for (int r = 0; r < rows; ++r) {
+    const Vector row = rowOf(inputs, r);
+    in.insert(in.end(), row.begin(), row.end());
+  }
+  std::vector<double> out(static_cast<std::size_t>(rows) * outputs, 12345.0);
+  evaluator.evaluate(in.data(), rows, out.data());
+
+  vadov::FastPath::setEnabled(false);
+  for (int r = 0; r < rows; ++r) {
+    const Vector expected = net.getOutput(rowOf(inputs, r));
+    for (int k = 0; k < outputs; ++k) {
+      ASSERT_EQ(bitsOf(out[static_cast<std::size_t>(r) * outputs + k]), bitsOf(expected[k]))
+          << "row " << r << " output " << k;
+    }
+  }
+  vadov::FastPath::setEnabled(true);
+}
+
+double softsign(double x) {
+  return x / (1.0 + std::fabs(x));
+}
+double softsignDerivative(double x) {
+  return 1.0 / ((1.0 + std::fabs(x)) * (1.0 + std::fabs(x)));
+}
+
+// Row counts around the groups of rows computed together and the blocks taken through all
+// layers at once; shapes with padding lanes, deeper networks, a single neuron, a neuron
+// without bias, another activation function, and weights no zero input may skip.
+TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<int> sizes;
+    std::vector<int> rowCounts;
+    std::function<void(MultiLayerNetwork&)> change;
+    WeightRule weights;
+  } cases[] = {
+      {"recognition network", {256, 320, 80}, {1, 7, 21}, nullptr, nullptr},
+      {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37}, nullptr, nullptr},
+      {"three layers", {9, 17, 11, 5}, {6, 33}, nullptr, nullptr},
+      {"one neuron", {1, 1}, {1, 5}, nullptr, nullptr},
+      {"wide and short", {20, 33, 2}, {9}, nullptr, nullptr},
+      {"neuron without bias",
+       {6, 9, 4},
+       {10},
+       [](MultiLayerNetwork& net) {
+         static_cast<SimpleNeuron*>(net.getLayer(1)->getNeuron(3))->removeBias();
+       },
+       nullptr},
+      {"softsign layer",
+       {6, 9, 4},
+       {10},
+       [](MultiLayerNetwork& net) { net.setActivationFunction(2, softsign, softsignDerivative); },
+       nullptr},
+      {"infinite and NaN weights from the inputs",
+       {6, 9, 4},
+       {10},
+       nullptr,
+       [inf](int l, int i, int j, double random) {
+         if (l == 0 && i == 0 && j == 0) return inf;
+         if (l == 0 && i == 1 && j == 2) return std::nan("");
+         if (l == 0 && i == 2 && j == 5) return -inf;
+         return random;
+       }},
+      {"negative zero and subnormal weights",
+       {6, 9, 4},
+       {10},
+       nullptr,
+       [](int l, int i, int j, double random) {
+         if (l == 0 && i == 0 && j == 1) return -0.0;
+         if (l == 0 && i == 3 && j == 1) return std::numeric_limits<double>::denorm_min();
+         return random;
+       }},
+  };
+  for (bool wide : {true, false}) {
+    const bool was = vadov::detail::useWideLanes(wide);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (wide ? ", four lanes" : ", two lanes"));
+      auto net = makeNetwork(c.sizes, 5, c.weights);
+      if (c.change) c.change(*net);
+      for (int rows : c.rowCounts) {
+        SCOPED_TRACE(rows);
+        expectRowsLikeGetOutput(*net, rows);
+      }
+    }
+    vadov::detail::useWideLanes(was);
+  }
+}
+
+// A replaced link ends up behind the others: the constructor must refuse a network whose
+// sums it cannot reproduce, and one without any layer to evaluate.
+TEST(BatchEvaluatorTest, RefusesNetworksItCannotPack) {
+  const std::string message =
+      "BatchEvaluator::BatchEvaluator() - The network is not fully connected layer by layer with "
+      "one activation function per layer.";
+  MultiLayerNetwork bare(3);
+  EXPECT_EQ(messageOf([&] { BatchEvaluator evaluator(bare); }), message);
+  auto reordered = makeNetwork({4, 3, 2}, 9);
+  reordered->connect(0, 1, 0, 0.5);
+  EXPECT_EQ(messageOf([&] { BatchEvaluator evaluator(*reordered); }), message);
+  auto missing = makeNetwork({4, 3, 2}, 9);
+  missing->getLayer(2)->getNeuron(1)->disconnect(missing->getLayer(1)->getNeuron(0));
+  EXPECT_EQ(messageOf([&] { BatchEvaluator evaluator(*missing); }), message);
+  auto unconnected = std::make_unique<MultiLayerNetwork>(4);
+  unconnected->addLayer(2);
+  EXPECT_EQ(messageOf([&] { BatchEvaluator evaluator(*unconnected); }), message);
+}
+
+// The evaluator keeps the weights it was made from, and no rows leave the outputs alone.
+TEST(BatchEvaluatorTest, KeepsItsSnapshot) {
+  auto net = makeNetwork({5, 7, 3}, 4);
+  const BatchEvaluator evaluator(*net);
+  const Vector in = rowOf(5, 1);
+  const Vector before = net->getOutput(in);
+  net->setBias(2, 0, 3.0);
+  net->connect(1, 2, 1, -2.0);
+  std::vector<double> out(3, 7.0);
+  evaluator.evaluate(in.data(), 0, out.data());
+  EXPECT_EQ(out, std::vector<double>(3, 7.0));
+  evaluator.evaluate(in.data(), 1, out.data());
+  EXPECT_EQ(out, before);
+}
+
+// One evaluator shared by threads: scratch space kept anywhere but in the call would mix
+// their rows.
+TEST(BatchEvaluatorTest, ThreadsSharingOneEvaluatorGetTheirOwnRows) {
+  auto net = makeNetwork({40, 30, 10}, 8);
+  const BatchEvaluator evaluator(*net);
+  constexpr int kThreads = 4;
+  constexpr int kRows = 24;
+  std::vector<std::vector<double>> inputs(kThreads), results(kThreads), expected(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int r = 0; r < kRows; ++r) {
+      const Vector row = rowOf(40, r * kThreads + t);
+      inputs[t].insert(inputs[t].end(), row.begin(), row.end());
+      const Vector out = net->getOutput(row);
+      expected[t].insert(expected[t].end(), out.begin(), out.end());
+    }
+    results[t].assign(kRows * 10, 0.0);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int turn = 0; turn < 50; ++turn) {
+        evaluator.evaluate(inputs[t].data(), kRows, results[t].data());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(results[t], expected[t]) << "thread " << t;
+}
+
+}  // namespace
