@@ -21,15 +21,13 @@ void drawColumn(CImage& image, int x, int top, int bottom, ColorRef color) {
 
 }  // namespace
 
-bool writeBoxOverlay(const std::string& pagePath, const std::string& outputPath,
-                     std::string& error) {
+bool drawBoxOverlay(const std::string& pagePath, CImage& picture, std::string& error) {
   CImage page;
   if (!page.Load(pagePath.c_str())) {
     error = "cannot load page image '" + pagePath + "'";
     return false;
   }
   // Segment a page of its own: drawing changes pixels.
-  CImage picture;
   if (!picture.Load(pagePath.c_str())) {
     error = "cannot load page image '" + pagePath + "'";
     return false;
@@ -48,10 +46,6 @@ bool writeBoxOverlay(const std::string& pagePath, const std::string& outputPath,
       drawColumn(picture, box.left - 1, box.top - 1, box.bottom + 1, kBoxColor);
       drawColumn(picture, box.right, box.top - 1, box.bottom + 1, kBoxColor);
     }
-  }
-  if (!picture.Save(outputPath.c_str())) {
-    error = "cannot write '" + outputPath + "'";
-    return false;
   }
   return true;
 }

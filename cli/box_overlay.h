@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "image/cimage.h"
+
 namespace quillmark {
 namespace cli {
 
 // Loads `pagePath`, segments it as recognition does, draws each line band's bounding blank
-// rows in blue and a red frame just outside each glyph box, and saves the picture to
-// `outputPath` (format from its extension).
-bool writeBoxOverlay(const std::string& pagePath, const std::string& outputPath,
-                     std::string& error);
+// rows in blue and a red frame just outside each glyph box into `picture`. False with
+// `error` when the page does not load.
+bool drawBoxOverlay(const std::string& pagePath, CImage& picture, std::string& error);
 
 }  // namespace cli
 }  // namespace quillmark

@@ -15,19 +15,5 @@ bool inkPageToImage(const InkPage& page, CImage& image) {
   return true;
 }
 
-bool saveInkPage(const InkPage& page, const std::string& fileName, std::string& error) {
-  CImage image;
-  if (!inkPageToImage(page, image)) {
-    error = "cannot make a " + std::to_string(page.width) + " x " + std::to_string(page.height) +
-            " page image";
-    return false;
-  }
-  if (!image.Save(fileName.c_str())) {
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace cli
 }  // namespace quillmark

@@ -29,9 +29,6 @@ struct InkPage {
 // Makes `image` a 24-bit copy of the page, black on white.
 bool inkPageToImage(const InkPage& page, CImage& image);
 
-// Saves the page black on white, 24 bits per pixel, in the format the name's extension gives.
-bool saveInkPage(const InkPage& page, const std::string& fileName, std::string& error);
-
 }  // namespace cli
 }  // namespace quillmark
 

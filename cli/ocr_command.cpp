@@ -1,7 +1,6 @@
 // quillmark ocr: recognises page images with a network.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <system_error>
 
 #include "cli/box_overlay.h"
@@ -9,6 +8,9 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/default_network.h"
+#include "cli/image_output.h"
+#include "cli/output_file.h"
+#include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
 
 namespace quillmark {
@@ -39,6 +41,19 @@ std::string perPage(const fs::path& path, std::size_t index, std::size_t count,
   return (path / ("page" + std::to_string(index) + "-" + stem)).string();
 }
 
+// Moves the glyphs the page's recognition dumped into `staging` to `folder`, each written
+// as every output is.
+bool publishDumps(const fs::path& staging, const fs::path& folder, std::string& error) {
+  std::error_code ec;
+  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = folder / it->path().filename();
+    const bool copied = copyToOutput(it->path().string(), target.string(), error);
+    fs::remove(it->path(), ec);
+    if (!copied) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -67,40 +82,67 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       return failure(err, name, "no bundled network (looked for " + places + "); give -e NET");
     }
   }
+  const std::string textFile = parsed.last("--output", "-");
+  std::vector<std::string> outputs = {textFile}, pictures;
+  if (parsed.has("--boxes")) {
+    const fs::path boxes = parsed.last("--boxes");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      pictures.push_back(
+          perPage(boxes.parent_path(), i + 1, pages.size(), boxes.filename().string()));
+    }
+    outputs.insert(outputs.end(), pictures.begin(), pictures.end());
+  }
+  std::vector<std::string> inputs = pages;
+  inputs.push_back(networkPath);
+  if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
+
   std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(networkPath, error);
   if (!network) return failure(err, name, error);
 
+  // Glyph dumps are made in the run's private folder, then moved into place.
+  PrivateTempDir scratch;
+  fs::path staging;
   std::error_code ec;
   if (parsed.has("--dump")) {
     fs::create_directories(parsed.last("--dump"), ec);
     if (!fs::is_directory(parsed.last("--dump"), ec)) {
       return failure(err, name, "cannot make folder '" + parsed.last("--dump") + "'");
     }
+    if (!scratch.make(error)) return failure(err, name, error);
+    staging = scratch.file("dump");
+    if (!fs::create_directory(staging, ec)) {
+      return failure(err, name, "cannot make folder '" + staging.string() + "'");
+    }
   }
-  std::ofstream file;
-  std::ostream* text = &out;
-  if (parsed.has("--output")) {
-    file.open(parsed.last("--output"), std::ios::out | std::ios::trunc);
-    if (!file) return failure(err, name, "cannot write '" + parsed.last("--output") + "'");
-    text = &file;
-  }
+  // Text for a file is kept until every page has been read, so a failure leaves an
+  // earlier file as it was.
+  std::ostringstream buffer;
+  std::ostream* text = textFile == "-" ? &out : &buffer;
 
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::string dumpPrefix =
-        parsed.has("--dump") ? perPage(parsed.last("--dump"), i + 1, pages.size(), "char") : "";
+        parsed.has("--dump") ? perPage(staging, i + 1, pages.size(), "char") : "";
     int glyphs = 0;
     if (!recognizePageFile(pages[i], *network, *text, dumpPrefix, glyphs, error)) {
       return failure(err, name, error);
     }
+    if (parsed.has("--dump") && !publishDumps(staging, parsed.last("--dump"), error)) {
+      return failure(err, name, error);
+    }
     if (parsed.has("--boxes")) {
-      const fs::path boxes = parsed.last("--boxes");
-      const std::string picture =
-          perPage(boxes.parent_path(), i + 1, pages.size(), boxes.filename().string());
-      if (!writeBoxOverlay(pages[i], picture, error)) return failure(err, name, error);
+      CImage picture;
+      if (!drawBoxOverlay(pages[i], picture, error) ||
+          !saveImageFile(picture, pictures[i], scratch, error)) {
+        return failure(err, name, error);
+      }
     }
   }
-  text->flush();
-  if (!*text) return failure(err, name, "cannot write the text");
+  if (text == &buffer) {
+    if (!writeOutputBytes(textFile, buffer.str(), error)) return failure(err, name, error);
+  } else {
+    text->flush();
+    if (!*text) return failure(err, name, "cannot write the text");
+  }
   return kExitOk;
 }
 

@@ -4,7 +4,11 @@
 #include "cli/command_line.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/image_output.h"
+#include "cli/output_file.h"
+#include "cli/private_temp_dir.h"
 #include "cli/text_renderer.h"
+#include "image/cimage.h"
 
 namespace quillmark {
 namespace cli {
@@ -51,6 +55,12 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return usageError(err, name, "pixel size '" + parsed.last("--size") + "' is not 4 to 1000");
   }
 
+  std::vector<std::string> inputs = {parsed.positional[0]};
+  if (parsed.has("--file")) inputs.push_back(parsed.last("--file"));
+  if (!checkOutputsSpareInputs({parsed.last("--output")}, inputs, error)) {
+    return failure(err, name, error);
+  }
+
   std::vector<std::string> lines;
   RenderLayout layout;
   if (parsed.has("--alphabet")) {
@@ -67,8 +77,17 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   TextRenderer renderer;
   InkPage page;
   if (!renderer.open(parsed.positional[0], pixelSize, error) ||
-      !renderer.render(lines, layout, page, error) ||
-      !saveInkPage(page, parsed.last("--output"), error)) {
+      !renderer.render(lines, layout, page, error)) {
+    return failure(err, name, error);
+  }
+  CImage image;
+  if (!inkPageToImage(page, image)) {
+    return failure(err, name,
+                   "cannot make a " + std::to_string(page.width) + " x " +
+                       std::to_string(page.height) + " page image");
+  }
+  PrivateTempDir scratch;
+  if (!saveImageFile(image, parsed.last("--output"), scratch, error)) {
     return failure(err, name, error);
   }
   return kExitOk;

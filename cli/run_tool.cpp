@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/signal_cleanup.h"
 
 namespace quillmark {
 namespace cli {
@@ -26,6 +27,7 @@ int runTool(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   const std::string& command = args[0];
   const Arguments rest(args.begin() + 1, args.end());
+  setSignalNote("quillmark " + command + ": interrupted");
   if (command == "ocr") return ocrCommand(rest, out, err);
   if (command == "train") return trainCommand(rest, out, err);
   if (command == "harvest") return harvestCommand(rest, out, err);

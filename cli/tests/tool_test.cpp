@@ -260,6 +260,53 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
   }
 }
 
+// An output is written only once it is complete, and never over an input.
+TEST_F(ToolTest, OcrOutputsReplaceNothingUntilTheyAreComplete) {
+  const std::string net = constantNetwork();
+  const std::string pagePath = page("page.png", "ab");
+  const std::string pageBytes = readFile(pagePath);
+  const std::string out = folder_ / "out.txt";
+  writeFile(out, "earlier\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"ocr", pagePath, folder_ / "none.png", "-e", net, "-o", out}, "cannot load page image"},
+      {{"ocr", pagePath, "-e", net, "-o", pagePath}, "both an input and an output"},
+      {{"ocr", pagePath, "-e", net, "--boxes", pagePath}, "both an input and an output"},
+      {{"ocr", pagePath, "-e", net, "-o", net}, "both an input and an output"},
+      {{"ocr", pagePath, "-e", net, "--boxes", folder_ / "boxes.gif"}, "boxes.gif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first.back());
+    const ToolRun r = run(c.first);
+    expectOneLineError(r, 1, "ocr");
+    EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(out), "earlier\n");
+    EXPECT_EQ(readFile(pagePath), pageBytes);
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+      const std::string entryName = entry.path().filename().string();
+      EXPECT_NE(entryName[0], '.') << "a temporary is left: " << entryName;
+      EXPECT_NE(entryName, "boxes.gif");
+    }
+  }
+  const ToolRun r = run({"ocr", pagePath, "-e", net, "-o", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "bb\n");
+}
+
+TEST_F(ToolTest, RenderWritesThroughALinkAndToStandardOutput) {
+  fs::create_directories(folder_.path() / "real");
+  const std::string link = folder_ / "link.png";
+  fs::create_symlink("real/page.png", link);
+  ToolRun r = run({"render", kMono, "-s", "20", "-t", "a", "-o", link});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  CImage image;
+  EXPECT_TRUE(image.Load((folder_ / "real/page.png").c_str()));
+
+  r = run({"render", kMono, "-s", "20", "-t", "a", "-o", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "\x89PNG");
+}
+
 // The three steps of teaching a font, through the tool: render, harvest, train; then the
 // trained network reads the page back.
 TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
