@@ -14,6 +14,7 @@
 #include <string>
 
 #include "image/codec.h"
+#include "image/image_header.h"
 
 namespace quillmark {
 namespace detail {
@@ -89,6 +90,53 @@ int formatForName(const char* path) {
   return IFF_UNKNOWN;
 }
 
+// Leptonica picks its reader from the same signature bytes; a disagreement would hand
+// the file to a reader whose sizes were never checked.
+bool leptonicaSees(ImageFormat format, const l_uint8* data, std::size_t size) {
+  // It reads a fixed number of signature bytes whatever the buffer holds.
+  l_uint8 head[16] = {};
+  std::memcpy(head, data, std::min(size, sizeof head));
+  l_int32 found = IFF_UNKNOWN;
+  if (findFileFormatBuffer(head, &found) != 0) return false;
+  switch (format) {
+    case ImageFormat::kBmp:
+      return found == IFF_BMP;
+    case ImageFormat::kPng:
+      return found == IFF_PNG;
+    case ImageFormat::kJpeg:
+      return found == IFF_JFIF_JPEG;
+    case ImageFormat::kTiff:
+      return L_FORMAT_IS_TIFF(found);
+    case ImageFormat::kGif:
+      return found == IFF_GIF;
+    case ImageFormat::kPnm:
+      return found == IFF_PNM;
+    case ImageFormat::kWebp:
+      return found == IFF_WEBP;
+    case ImageFormat::kJp2:
+      return found == IFF_JP2;
+    case ImageFormat::kUnknown:
+      break;
+  }
+  return false;
+}
+
+// The pixels as 32-bit RGB. A palette is applied first (the 1-bit conversion would
+// otherwise read index 0 as white whatever the palette says), and an alpha channel is
+// composited over white: black text drawn only as alpha reads as black on white.
+PIX* opaqueRgb(PIX* pix) {
+  std::unique_ptr<PIX, PixDeleter> unmapped;
+  if (pixGetColormap(pix) != nullptr) {
+    unmapped.reset(pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC));
+    if (!unmapped) return nullptr;
+    pix = unmapped.get();
+  }
+  std::unique_ptr<PIX, PixDeleter> rgb(pixConvertTo32(pix));
+  if (!rgb) return nullptr;
+  if (pixGetSpp(rgb.get()) == 4) return pixAlphaBlendUniform(rgb.get(), 0xFFFFFF00);
+  return rgb.release();
+}
+
 }  // namespace
 
 void codecAcquire() {
@@ -103,20 +151,21 @@ void codecRelease() {
 
 bool decodeImageFile(const char* path, Raster& out) {
   if (path == nullptr || *path == '\0') return false;
+  // Refuse oversized or malformed images on their headers, before the file is read
+  // whole or anything is allocated for its pixels.
+  if (!probeImageFile(path).ok()) return false;
   std::string bytes;
   if (!readWholeFile(path, bytes)) return false;
   const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+  // The file may have changed since the probe: probe what is decoded.
+  const ImageProbe probe = probeImage(data, bytes.size());
+  if (!probe.ok() || !leptonicaSees(probe.format, data, bytes.size())) return false;
   std::lock_guard<std::mutex> lock(codecMutex);
   StderrSilenced quiet;
 
-  // Refuse oversized images on their header, before anything is allocated.
-  l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
-  if (pixReadHeaderMem(data, bytes.size(), &format, &w, &h, &bps, &spp, &cmap) != 0) return false;
-  if (!imageSizeAllowed(w, h)) return false;
-
   std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
   if (!pix) return false;
-  std::unique_ptr<PIX, PixDeleter> rgb(pixConvertTo32(pix.get()));
+  std::unique_ptr<PIX, PixDeleter> rgb(opaqueRgb(pix.get()));
   if (!rgb) return false;
   const l_int32 width = pixGetWidth(rgb.get());
   const l_int32 height = pixGetHeight(rgb.get());

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -71,6 +73,61 @@ inline std::string bmpBytes(int width, int height, int bits,
     s += row;
   }
   return s;
+}
+
+inline void putBe32(std::string& s, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// One PNG chunk: length, type, data, CRC.
+inline std::string pngChunk(const std::string& type, const std::string& data) {
+  std::string s;
+  putBe32(s, static_cast<std::uint32_t>(data.size()));
+  const std::string body = type + data;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : body) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  s += body;
+  putBe32(s, crc ^ 0xFFFFFFFFu);
+  return s;
+}
+
+// A PNG of the given colour type (0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA) at
+// 8 bits per sample. `rows` are the raw scanlines (no filter byte), stored uncompressed
+// in the zlib stream; `extra` chunks (PLTE, tRNS ...) go between IHDR and IDAT. The
+// header claims `width` x `height` whatever `rows` holds.
+inline std::string pngBytes(std::uint32_t width, std::uint32_t height, int colourType,
+                            const std::vector<std::string>& rows,
+                            const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+  std::string ihdr;
+  putBe32(ihdr, width);
+  putBe32(ihdr, height);
+  ihdr += static_cast<char>(8);
+  ihdr += static_cast<char>(colourType);
+  ihdr += std::string(3, '\0');
+  std::string raw;
+  for (const std::string& row : rows) raw += '\0' + row;
+  std::string zlib = "\x78\x01";
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+    zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
+    put16(zlib, static_cast<std::uint32_t>(n));
+    put16(zlib, static_cast<std::uint32_t>(~n & 0xFFFF));
+    zlib += raw.substr(at, n);
+    at += n;
+  } while (at < raw.size());
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  putBe32(zlib, b << 16 | a);
+  std::string s = "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", ihdr);
+  for (const auto& chunk : extra) s += pngChunk(chunk.first, chunk.second);
+  return s + pngChunk("IDAT", zlib) + pngChunk("IEND", "");
 }
 
 }  // namespace testing_support
