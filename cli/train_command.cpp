@@ -1,19 +1,22 @@
 // quillmark train: trains a new network on a folder of samples.
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
+#include "cli/private_temp_dir.h"
 #include "cli/sample_rounds.h"
+#include "cli/signal_cleanup.h"
 #include "cli/train_progress.h"
 #include "cli/utf8.h"
 #include "engine/engine_state.h"
+#include "image/cimage.h"
 
 namespace quillmark {
 namespace cli {
@@ -31,7 +34,9 @@ const char kHelp[] =
     "Each epoch presents the samples in rounds (the first sample of every class, then the\n"
     "second of every class, ...; a class's samples in name order), or with --order name in\n"
     "the folder's name order, all samples of a class in a row, as the Windows control does.\n"
-    "Progress goes to stderr. Ctrl-C stops training and leaves an existing NET as it was.\n"
+    "Progress goes to stderr. Ctrl-C (or SIGTERM, SIGHUP) stops training, removes every\n"
+    "temporary and leaves an existing NET as it was; the exit status is then 128 + the\n"
+    "signal (130 for Ctrl-C). NET (and FILE) are replaced only once complete.\n"
     "\n"
     "Options:\n"
     "  -e, --engine NET  network file to write\n"
@@ -40,36 +45,32 @@ const char kHelp[] =
     "      --order ORDER rounds (default) or name\n"
     "  -h, --help        show this help\n";
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int) {
-  interrupted = 1;
+// Fails now, not after the whole training, when `target` cannot be written: a temporary
+// is made beside it and removed again. A device or FIFO is written in place at the end
+// and not opened now (a FIFO would wait for its reader).
+bool probeOutput(const std::string& target, std::string& error) {
+  struct stat status {};
+  if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return true;
+  }
+  OutputFile probe;
+  return probe.open(target, error);
 }
 
-// Catches Ctrl-C for the length of one training run.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
+// The samples of `folder` an output would overwrite; a network kept among the samples
+// (which the corpus skips, as it is no image) may be replaced.
+std::vector<std::string> samplesAmong(const std::string& folder,
+                                      const std::vector<std::string>& outputs) {
+  std::vector<std::string> hit;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().string();
+    for (const std::string& output : outputs) {
+      CImage sample;
+      if (sameFile(entry, output) && sample.Load(entry.c_str())) hit.push_back(entry);
+    }
   }
-  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
-// A name beside `target` for the network while it is written, so that `target` changes
-// only by one rename once training has succeeded.
-fs::path temporaryBeside(const fs::path& target, const char* what) {
-  fs::path name = target;
-  name += std::string(".") + what + "-" + std::to_string(getpid());
-  return name;
+  return hit;
 }
 
 }  // namespace
@@ -104,81 +105,60 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return failure(err, name, "'" + network.string() + "' cannot be a network file");
   }
 
-  // In rounds order the engine walks a staged copy of the samples.
-  static int stagings = 0;
-  const fs::path staging =
-      fs::temp_directory_path(ec) /
-      ("quillmark-train-" + std::to_string(getpid()) + "-" + std::to_string(stagings++));
-  struct StagingRemover {
-    fs::path path;
-    ~StagingRemover() {
-      std::error_code ignored;
-      if (!path.empty()) fs::remove_all(path, ignored);
-    }
-  } remover;
+  const bool keepSet = parsed.has("--set");
+  const std::string setTarget = parsed.last("--set");
+  std::vector<std::string> outputs = {network.string()};
+  if (keepSet) outputs.push_back(setTarget);
+  if (!checkOutputsSpareInputs(outputs, samplesAmong(folder, outputs), error) ||
+      (keepSet && !checkOutputsSpareInputs({setTarget}, {network.string()}, error))) {
+    return failure(err, name, error);
+  }
+  if (!probeOutput(network.string(), error) || (keepSet && !probeOutput(setTarget, error))) {
+    return failure(err, name, error);
+  }
+  // A signal from here on removes every temporary and leaves NET as it was.
+  setSignalNote("quillmark train: interrupted; '" + network.string() + "' not written");
+
+  // Every temporary of the run lives in one private folder: the staged samples, the
+  // training set and the network until it is moved into place.
+  PrivateTempDir scratch;
+  if (!scratch.make(error)) return failure(err, name, error);
   EngineSettings settings;
   settings.sampleFolder = folder;
   if (order == "rounds") {
+    // In rounds order the engine walks a staged copy of the samples.
     int staged = 0;
-    remover.path = staging;
-    fs::remove_all(staging, ec);
-    if (!stageSamplesInRounds(folder, staging.string(), staged, error)) {
-      return failure(err, name, error);
-    }
-    settings.sampleFolder = staging.string();
+    const std::string staging = scratch.file("staging");
+    if (!stageSamplesInRounds(folder, staging, staged, error)) return failure(err, name, error);
+    settings.sampleFolder = staging;
   }
   if (settings.sampleFolder.back() != '/') settings.sampleFolder += '/';
-  const fs::path partial = temporaryBeside(network, "partial");
-  const bool keepSet = parsed.has("--set");
-  const fs::path setFile =
-      keepSet ? fs::path(parsed.last("--set"))
-              : temporaryBeside(fs::temp_directory_path(ec) / "quillmark-training-set.txt", "tmp");
-  settings.trainingSetFile = setFile.string();
+  settings.trainingSetFile = scratch.file("training-set.txt");
   settings.dumpPrefix = "";
-
-  // Fail now, not after the whole training, when the network cannot be written there.
-  if (!std::ofstream(partial)) {
-    return failure(err, name,
-                   "cannot write '" + network.string() + "': no such folder or no access");
-  }
-  fs::remove(partial, ec);
+  const std::string trained = scratch.file("network.net");
 
   EngineState state(settings);
-  state.Engine = widenUtf8(partial.string());
+  state.Engine = widenUtf8(trained);
   TrainProgress progress(err, isatty(STDERR_FILENO) != 0);
   options.onEpoch = [&](int done, int epochs) {
     progress.update(done, epochs, static_cast<int>(state.sampleImages.size()));
   };
-  options.cancelled = [] { return interrupted != 0; };
   // About a tenth of a second of training between reports.
   options.pairsPerReport = 2000;
 
-  HRESULT result;
-  {
-    InterruptGuard guard;
-    result = state.Train(options);
-  }
+  const HRESULT result = state.Train(options);
   progress.finish();
-  if (!keepSet) fs::remove(setFile, ec);
-  if (interrupted) {
-    fs::remove(partial, ec);
-    return failure(err, name, "interrupted; '" + network.string() + "' not written");
-  }
   if (result != S_OK) {
-    fs::remove(partial, ec);
     const std::string cause = state.lastError().empty() ? "training failed" : state.lastError();
     return failure(err, name, cause);
   }
   if (state.sampleImages.empty()) {
-    fs::remove(partial, ec);
     return failure(err, name,
                    "no samples in '" + folder + "'; '" + network.string() + "' not written");
   }
-  fs::rename(partial, network, ec);
-  if (ec) {
-    const std::string cause = ec.message();
-    fs::remove(partial, ec);
-    return failure(err, name, "cannot write '" + network.string() + "': " + cause);
+  if ((keepSet && !copyToOutput(settings.trainingSetFile, setTarget, error)) ||
+      !copyToOutput(trained, network.string(), error)) {
+    return failure(err, name, error);
   }
   out << "trained on " << state.sampleImages.size() << " samples for " << options.epochs
       << " epochs; network written to " << network.string() << "\n";

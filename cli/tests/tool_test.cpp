@@ -1,6 +1,7 @@
 // The built `quillmark` tool, run as a user runs it: exit status, stdout, stderr, files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +89,21 @@ class ToolTest : public ::testing::Test {
     const std::string path = folder_ / ("constant" + std::to_string(inputs) + ".net");
     writeFile(path, file.str());
     return path;
+  }
+
+  // `count` copies of one 16 x 16 glyph in folder `name`, with labels 0..79 in turn.
+  fs::path glyphSamples(const std::string& name, int count) {
+    const fs::path samples = folder_.path() / name;
+    fs::create_directories(samples);
+    CImage glyph;
+    EXPECT_TRUE(glyph.Create(16, 16, 24));
+    for (int i = 0; i < 8; ++i) glyph.SetPixel(i, i, 0x00FFFFFF);
+    EXPECT_TRUE(glyph.Save((samples / "0_0000.bmp").c_str()));
+    for (int i = 1; i < count; ++i) {
+      fs::copy_file(samples / "0_0000.bmp",
+                    samples / (std::to_string(i % 80) + "_" + std::to_string(i) + ".bmp"));
+    }
+    return samples;
   }
 
   // Failure with exactly one diagnostic line that names the subcommand.
@@ -361,44 +378,118 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
   EXPECT_EQ(entries, 1);
 }
 
-// Ctrl-C during training stops it and leaves an earlier network as it was.
-TEST_F(ToolTest, InterruptedTrainingLeavesTheNetworkAlone) {
-  const std::string pagePath = page("page.png", "a");
-  writeFile(folder_ / "truth.txt", "a\n");
-  ASSERT_EQ(run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"}).status, 0);
-  const std::string net = folder_ / "kept.net", set = folder_ / "set.txt";
-  const std::string samples = folder_ / "samples", err = folder_ / "stderr";
-  writeFile(net, "the earlier network\n");
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen(err.c_str(), "w", stderr);
-    execl(QUILLMARK_TOOL, "quillmark", "train", samples.c_str(), "-e", net.c_str(), "--epochs",
-          "1000000", "--set", set.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// NET through a symlink replaces the file it names and the link stays; a FIFO is written
+// in place; an output that would overwrite a sample, or the set on the network, is refused.
+TEST_F(ToolTest, TrainWritesTheNetworkWhereItsNameLeads) {
+  const fs::path samples = glyphSamples("samples", 4);
+  fs::create_directories(folder_.path() / "real");
+  const std::string real = folder_ / "real/net.net", link = folder_ / "link.net";
+  writeFile(real, "the earlier network\n");
+  fs::create_symlink("real/net.net", link);
+  ToolRun r = run({"train", samples.string(), "-e", link, "--epochs", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(real).rfind("VADOV_FILE 1.0\n", 0), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path() / "real"), {}), 1);
+
+  const std::string fifo = folder_ / "pipe.net";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readFile(fifo); });
+  r = run({"train", samples.string(), "-e", fifo, "--epochs", "1"});
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(received.rfind("VADOV_FILE 1.0\n", 0), 0u);
+  EXPECT_EQ(lineCount(received), lineCount(readFile(real)));  // the whole network came through
+
+  const std::string sample = (samples / "0_0000.bmp").string(), sampleBytes = readFile(sample);
+  const std::vector<std::string> refused[] = {
+      {"train", samples.string(), "-e", sample},
+      {"train", samples.string(), "-e", real, "--set", link},
+  };
+  for (const auto& args : refused) {
+    r = run(args);
+    expectOneLineError(r, 1, "train");
+    EXPECT_NE(r.err.find("both an input and an output"), std::string::npos) << r.err;
   }
-  // The set is written after the tool has taken over Ctrl-C and before the first epoch.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  EXPECT_EQ(readFile(sample), sampleBytes);
+  EXPECT_EQ(readFile(real).rfind("VADOV_FILE 1.0\n", 0), 0u);
+}
+
+// The one folder under `root`, or "" while there is none.
+fs::path onlyEntry(const fs::path& root) {
   std::error_code ec;
-  while (fs::file_size(set, ec) == 0 || ec) {
-    if (std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGINT);
-  int raw = 0;
-  while (waitpid(pid, &raw, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &raw, 0);
-      FAIL() << "training did not stop";
+  fs::directory_iterator it(root, ec);
+  return ec || it == fs::directory_iterator() ? fs::path() : it->path();
+}
+
+// SIGINT, SIGTERM or SIGHUP at any moment of training - while the samples are staged, or
+// once the training set is written - removes every temporary, leaves an earlier network
+// as it was and ends with 128 + the signal.
+TEST_F(ToolTest, ASignalDuringTrainingLeavesNothingBehind) {
+  // Many samples, so that staging them takes a while.
+  const int sampleCount = 1500;
+  const fs::path samples = glyphSamples("samples", sampleCount);
+  const fs::path tmp = folder_.path() / "tmp", nets = folder_.path() / "nets";
+  fs::create_directories(tmp);
+  fs::create_directories(nets);
+  const std::string net = (nets / "kept.net").string(), err = folder_ / "stderr";
+  writeFile(net, "the earlier network\n");
+
+  const std::pair<const char*, std::function<bool(const fs::path&)>> moments[] = {
+      {"staging",
+       [](const fs::path& run) {
+         std::error_code ec;
+         return fs::directory_iterator(run / "staging", ec) != fs::directory_iterator();
+       }},
+      {"training",
+       [](const fs::path& run) {
+         std::error_code ec;
+         return fs::file_size(run / "training-set.txt", ec) > 0 && !ec;
+       }},
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& moment : moments) {
+      SCOPED_TRACE(std::string(moment.first) + ", signal " + std::to_string(signal));
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        execl(QUILLMARK_TOOL, "quillmark", "train", samples.c_str(), "-e", net.c_str(), "--epochs",
+              "1000000", "--set", (nets / "set.txt").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      bool reached = false;
+      while (!reached && std::chrono::steady_clock::now() < deadline) {
+        const fs::path run = onlyEntry(tmp);
+        reached = !run.empty() && moment.second(run);
+        if (!reached) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      EXPECT_TRUE(reached);
+      kill(pid, signal);
+      int raw = 0;
+      while (waitpid(pid, &raw, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &raw, 0);
+          FAIL() << "training did not stop";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_TRUE(WIFEXITED(raw));
+      EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+      EXPECT_EQ(lastLine(readFile(err)), "quillmark train: interrupted; '" + net + "' not written");
+      EXPECT_TRUE(fs::is_empty(tmp)) << onlyEntry(tmp);
+      EXPECT_EQ(onlyEntry(nets), fs::path(net));
+      EXPECT_EQ(std::distance(fs::directory_iterator(nets), {}), 1);
+      EXPECT_EQ(readFile(net), "the earlier network\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(samples), {}), sampleCount);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(lastLine(readFile(err)), "quillmark train: interrupted; '" + net + "' not written");
-  EXPECT_EQ(readFile(net), "the earlier network\n");
 }
 
 }  // namespace
