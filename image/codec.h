@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,23 @@ inline std::string lowerExtension(const char* path) {
 
 // Reads any image file the codec understands into `out`. False on any failure,
 // including images outside imageSizeAllowed (checked on the header where the
-// format allows, so a lying header cannot make us allocate). Prints nothing.
+// format allows, so a lying header cannot make us allocate).
+//
+// Linux: decodes are serialised (codecLock) and the process's descriptors are never
+// touched. Leptonica's and libtiff's messages are silenced, but a damaged PNG or JPEG
+// that passes the header checks of image/image_header.h (a cut or corrupt compressed
+// stream) may make libpng or libjpeg print a line on stderr: Leptonica installs those
+// libraries' default message handlers and offers no way to replace them.
 bool decodeImageFile(const char* path, Raster& out);
 
 // Writes `in` in the format chosen by the file name's extension. False on failure.
 bool encodeImageFile(const char* path, const Raster& in);
+
+#ifndef _WIN32
+// Held around every call into Leptonica and the libraries under it (the reading path
+// takes it too), so that their messages never interleave. Not recursive.
+std::unique_lock<std::mutex> codecLock();
+#endif
 
 // Reference count of live images: the first acquire starts the codec library and the
 // last release stops it. Thread-safe.

@@ -1,7 +1,5 @@
 // Image files through Leptonica (Linux builds).
-#include <fcntl.h>
 #include <leptonica/allheaders.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,11 +24,12 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
 
 std::mutex codecMutex;
-int liveImages = 0;
+int liveImages = 0;  // guarded by codecMutex
 
 void discardMessage(const char*) {}
 
-// Leptonica reports every failure on stderr unless told not to.
+// Leptonica reports every failure on stderr unless told not to; libtiff's messages
+// reach its handler too.
 void silenceLeptonica() {
   setMsgSeverity(L_SEVERITY_NONE);
   leptSetStderrHandler(discardMessage);
@@ -48,34 +47,6 @@ bool readWholeFile(const char* path, std::string& bytes) {
   in.read(&bytes[0], static_cast<std::streamsize>(size));
   return static_cast<std::uintmax_t>(in.gcount()) == size;
 }
-
-// libpng, libjpeg and libtiff print their own complaints about bad files straight to
-// stderr, past Leptonica's message control. While a file is decoded or encoded the
-// process's stderr points at /dev/null. The codec lock is held meanwhile, so two codec
-// calls never interleave their redirections; other stderr output in that window is lost,
-// which is acceptable because the engine itself starts no threads.
-class StderrSilenced {
- public:
-  StderrSilenced() {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
-    if (devNull >= 0) ::close(devNull);
-  }
-  ~StderrSilenced() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-    }
-  }
-  StderrSilenced(const StderrSilenced&) = delete;
-  StderrSilenced& operator=(const StderrSilenced&) = delete;
-
- private:
-  int saved_;
-};
 
 struct PixDeleter {
   void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -139,6 +110,10 @@ PIX* opaqueRgb(PIX* pix) {
 
 }  // namespace
 
+std::unique_lock<std::mutex> codecLock() {
+  return std::unique_lock<std::mutex>(codecMutex);
+}
+
 void codecAcquire() {
   std::lock_guard<std::mutex> lock(codecMutex);
   if (liveImages++ == 0) silenceLeptonica();
@@ -160,12 +135,12 @@ bool decodeImageFile(const char* path, Raster& out) {
   // The file may have changed since the probe: probe what is decoded.
   const ImageProbe probe = probeImage(data, bytes.size());
   if (!probe.ok() || !leptonicaSees(probe.format, data, bytes.size())) return false;
-  std::lock_guard<std::mutex> lock(codecMutex);
-  StderrSilenced quiet;
-
-  std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
-  if (!pix) return false;
-  std::unique_ptr<PIX, PixDeleter> rgb(opaqueRgb(pix.get()));
+  std::unique_ptr<PIX, PixDeleter> rgb;
+  {
+    const auto lock = codecLock();
+    std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
+    if (pix) rgb.reset(opaqueRgb(pix.get()));
+  }
   if (!rgb) return false;
   const l_int32 width = pixGetWidth(rgb.get());
   const l_int32 height = pixGetHeight(rgb.get());
@@ -213,8 +188,7 @@ bool encodeImageFile(const char* path, const Raster& in) {
   size_t size = 0;
   int written;
   {
-    std::lock_guard<std::mutex> lock(codecMutex);
-    StderrSilenced quiet;
+    const auto lock = codecLock();
     written = pixWriteMem(&encoded, &size, pix.get(), format);
   }
   if (written != 0 || encoded == nullptr) {

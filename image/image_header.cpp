@@ -189,6 +189,15 @@ ImageProbe probePng(Source& in) {
     return failed(png, "PNG file does not start with its image header");
   ImageProbe probe = single(png, be32(h + 16), be32(h + 20));
   if (!probe.ok()) return probe;
+  // Bit depth, colour type, compression, filter, interlace: libpng complains on stderr
+  // about any other combination.
+  const int depth = h[24], colour = h[25];
+  const bool depthFits =
+      colour == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+      : colour == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                    : (colour == 2 || colour == 4 || colour == 6) && (depth == 8 || depth == 16);
+  if (!depthFits || h[26] != 0 || h[27] != 0 || h[28] > 1)
+    return failed(png, "PNG image header is malformed");
 
   std::uint64_t at = 8;
   std::vector<std::uint8_t> buffer(64 * 1024);

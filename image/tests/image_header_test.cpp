@@ -198,6 +198,8 @@ std::vector<Case> cases() {
   std::string badCrc = pngRgb(4, 3);
   badCrc[badCrc.size() - 20] ^= 0x01;  // inside IDAT
   const std::string goodPng = pngRgb(4, 3);
+  std::string rgbAtFourBits = goodPng;
+  rgbAtFourBits[24] = 4;
   const std::string pngIdatFirst =
       std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IDAT", "x") + pngChunk("IEND", "");
   return {
@@ -211,6 +213,7 @@ std::vector<Case> cases() {
       {"png damaged chunk", badCrc, png, 0, 0, 0, "checksum"},
       {"png without its end", goodPng.substr(0, goodPng.size() - 12), png, 0, 0, 0, "truncated"},
       {"png cut inside a chunk", goodPng.substr(0, 45), png, 0, 0, 0, "truncated"},
+      {"png with an impossible bit depth", rgbAtFourBits, png, 0, 0, 0, "malformed"},
       {"png without an image header", pngIdatFirst, png, 0, 0, 0, "image header"},
       {"jpeg", jpegBytes(30, 20), jpeg, 30, 20, 1, nullptr},
       {"jpeg progressive-like, many scans", jpegBytes(30, 20, 40), jpeg, 30, 20, 1, nullptr},

@@ -1,8 +1,13 @@
 // Files only the Linux codec reads (or reads its own way): other encoders' output,
 // transparency, hostile headers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "image/cimage.h"
 #include "image/image_header.h"
@@ -109,6 +114,57 @@ TEST_F(LeptonicaFilesTest, HostileHeadersAreRefusedBeforeDecoding) {
   const ImageProbe probe = probeImageFile(folder.file("huge.gif").c_str());
   EXPECT_EQ(probe.format, ImageFormat::kGif);
   EXPECT_NE(probe.error.find("35889 x 43407"), std::string::npos) << probe.error;
+}
+
+TEST_F(LeptonicaFilesTest, DecodingLeavesTheProcessStderrAlone) {
+  // Another thread writes to stderr (here a pipe) while pages are decoded: every line
+  // must arrive.
+  CImage page;
+  ASSERT_TRUE(page.Create(1200, 1200, 24));
+  for (int y = 0; y < 1200; y += 7)
+    for (int x = 0; x < 1200; ++x) page.SetPixel(x, y, static_cast<ColorRef>(x * 2654435761u));
+  const std::string path = folder.file("page.png");
+  ASSERT_TRUE(page.Save(path.c_str()));
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  ::dup2(fds[1], STDERR_FILENO);
+  ::close(fds[1]);
+  std::string captured;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) captured.append(buffer, n);
+  });
+  std::atomic<bool> done{false};
+  int loaded = 0;
+  std::thread decoder([&] {
+    for (int i = 0; i < 4; ++i) {
+      CImage image;
+      loaded += image.Load(path.c_str()) ? 1 : 0;
+    }
+    done = true;
+  });
+  int written = 0;
+  while (!done) {
+    const std::string line = "line " + std::to_string(written++) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  decoder.join();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  reader.join();
+  ::close(fds[0]);
+
+  EXPECT_EQ(loaded, 4);
+  ASSERT_GT(written, 0);
+  std::string expected;
+  for (int i = 0; i < written; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(captured, expected);
 }
 
 }  // namespace
