@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "neuralnet/exception.h"
+#include "neuralnet/file_name.h"
 
 namespace vadov {
 namespace {
@@ -41,9 +42,10 @@ void File::open(const char* fileName) {
   fileName_ = fileName ? fileName : "";
 
   std::error_code error;
-  const bool isFolder = std::filesystem::is_directory(fileName_, error);
+  const std::filesystem::path path = pathFromFileName(fileName_);
+  const bool isFolder = std::filesystem::is_directory(path, error);
   std::ifstream stream;
-  if (!isFolder) stream.open(fileName_);  // text mode, as the writers write
+  if (!isFolder) stream.open(path);  // text mode, as the writers write
   if (isFolder || !stream) throw Exception("File::open() - Couldn't open the file for reading");
   // Network files are a few megabytes at most; holding the text makes every read a plain
   // walk over characters.

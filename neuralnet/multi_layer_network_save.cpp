@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "neuralnet/exception.h"
+#include "neuralnet/file_name.h"
 #include "neuralnet/layer.h"
 #include "neuralnet/multi_layer_network.h"
 #include "neuralnet/neuron.h"
@@ -90,7 +91,7 @@ void MultiLayerNetwork::save(const char* fileName) const {
       std::string(getClassName()) + "::save() - Could not open file for writing.";
   const std::string cannotWrite =
       std::string(getClassName()) + "::save() - Could not write the whole file.";
-  const fs::path target(fileName);
+  const fs::path target = pathFromFileName(fileName);
 
   std::error_code error;
   const fs::file_status status = fs::status(target, error);

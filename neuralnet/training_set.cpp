@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "neuralnet/exception.h"
+#include "neuralnet/file_name.h"
 
 namespace vadov {
 namespace {
@@ -94,7 +95,7 @@ const char* TrainingSet::getClassName() const {
 }
 
 void TrainingSet::save_text(const char* fileName) const {
-  std::ofstream out(fileName);
+  std::ofstream out(pathFromFileName(fileName));
   if (!out) throw Exception("TrainingSet::save_text() - Couldn't open file for writing");
   out.imbue(std::locale::classic());
   out << "VADOV_FILE "
@@ -109,7 +110,7 @@ void TrainingSet::save_text(const char* fileName) const {
 }
 
 void TrainingSet::save_binary(const char* fileName) const {
-  std::ofstream out(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+  std::ofstream out(pathFromFileName(fileName), std::ios::out | std::ios::trunc | std::ios::binary);
   if (!out) throw Exception("TrainingSet::save_binary() - Couldn't open file for writing");
   putDouble(out, 1.0);
   putInt(out, inputSize_);

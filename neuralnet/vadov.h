@@ -7,6 +7,7 @@
 #include "neuralnet/common.h"
 #include "neuralnet/exception.h"
 #include "neuralnet/file.h"
+#include "neuralnet/file_name.h"
 #include "neuralnet/input_layer.h"
 #include "neuralnet/input_neuron.h"
 #include "neuralnet/layer.h"
