@@ -6,6 +6,7 @@
 #include "engine/guarded_call.h"
 #include "engine/page_segmenter.h"
 #include "engine/recognition_pass.h"
+#include "neuralnet/file_name.h"
 #include "neuralnet/two_layer_network.h"
 
 namespace quillmark {
@@ -26,7 +27,7 @@ HRESULT EngineState::OCR() {
     segmenter.segment();
 
     // Opened before the network is read: a network that fails leaves it empty.
-    std::ofstream text(textName);
+    std::ofstream text(vadov::pathFromFileName(textName));
     if (!text.is_open()) {
       lastError_ = "cannot open text file: " + textName;
       return E_FAIL;

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "engine/character_table.h"
 #include "engine/engine_state.h"
 #include "engine/glyph_encoder.h"
 #include "engine/glyph_scaler.h"
 #include "engine/sample_label.h"
+#include "neuralnet/file_name.h"
 
 namespace quillmark {
 
@@ -23,18 +25,16 @@ void EngineState::LoadFontSamples() {
   // A fresh scan each time, so a second Train does not see every sample twice.
   clearSamples();
   std::error_code ec;
-  std::filesystem::directory_iterator entries(settings_.sampleFolder, ec);
+  std::filesystem::directory_iterator entries(vadov::pathFromFileName(settings_.sampleFolder), ec);
   if (ec) return;  // a missing folder has no entries
   // Names in byte order (NTFS lists a folder sorted too): the training order, and so the
   // trained network, must not depend on the file system's own listing order.
   std::vector<std::string> names;
   for (const std::filesystem::directory_iterator end; entries != end; entries.increment(ec)) {
     if (ec) break;
-    try {
-      names.push_back(entries->path().filename().string());
-    } catch (const std::system_error&) {
-      continue;  // a name the narrow code page cannot hold
-    }
+    std::string name;
+    // A name the narrow code page cannot hold is no name the narrow calls can open.
+    if (vadov::fileNameFromPath(entries->path().filename(), name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {

@@ -3,12 +3,12 @@
 #ifndef QUILLMARK_IMAGE_CODEC_H_
 #define QUILLMARK_IMAGE_CODEC_H_
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillmark {
@@ -31,11 +31,16 @@ struct Raster {
   std::vector<std::uint8_t> rgb;
 };
 
-// The extension of a file name in lower case, with its dot: it picks the format Save writes.
-inline std::string lowerExtension(const char* path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+// The extension of a file name in lower case, with its dot: it picks the format Save
+// writes. Only ASCII counts; any other character becomes '?', which names no format.
+inline std::string lowerExtension(const std::filesystem::path& path) {
+  using Unit = std::make_unsigned_t<std::filesystem::path::value_type>;
+  const std::filesystem::path extension = path.extension();
+  std::string ext;
+  for (const auto c : extension.native()) {
+    const auto unit = static_cast<Unit>(c);
+    ext += unit < 0x80 ? static_cast<char>(std::tolower(static_cast<int>(unit))) : '?';
+  }
   return ext;
 }
 

@@ -36,7 +36,8 @@ class CodecLockHold {
   CodecLockHold& operator=(const CodecLockHold&) = delete;
 };
 
-// File names arrive in the ANSI code page, as the engine converts them.
+// File names arrive in the ANSI code page, as the engine converts them: every name goes
+// through here before anything looks at it (std::filesystem would read its bytes one by one).
 bool widen(const char* path, std::wstring& wide) {
   int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
   if (length <= 0) return false;
@@ -46,7 +47,7 @@ bool widen(const char* path, std::wstring& wide) {
   return true;
 }
 
-const wchar_t* mimeTypeFor(const char* path) {
+const wchar_t* mimeTypeFor(const std::wstring& path) {
   const std::string ext = lowerExtension(path);
   if (ext == ".bmp") return L"image/bmp";
   if (ext == ".png") return L"image/png";
@@ -88,7 +89,7 @@ struct BitmapHolder {
 
 // GDI+ has no codec for binary PNM (P5 grey, P6 colour), which the Linux build reads
 // and writes; these keep the two builds alike.
-bool isPnmExtension(const char* path) {
+bool isPnmExtension(const std::wstring& path) {
   const std::string ext = lowerExtension(path);
   return ext == ".pnm" || ext == ".ppm";
 }
@@ -167,10 +168,10 @@ bool startsLikePnm(const std::wstring& path, std::string& bytes) {
 
 bool decodeImageFile(const char* path, Raster& out) {
   if (path == nullptr || !gdiplusStarted) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
   std::wstring widePath;
   if (!widen(path, widePath)) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(widePath), ec)) return false;
   std::string pnmBytes;
   if (startsLikePnm(widePath, pnmBytes)) return decodePnm(pnmBytes, out);
 
@@ -206,8 +207,8 @@ bool encodeImageFile(const char* path, const Raster& in) {
     return false;
   std::wstring widePath;
   if (!widen(path, widePath)) return false;
-  if (isPnmExtension(path)) return encodePnm(widePath, in);
-  const wchar_t* mimeType = mimeTypeFor(path);
+  if (isPnmExtension(widePath)) return encodePnm(widePath, in);
+  const wchar_t* mimeType = mimeTypeFor(widePath);
   CLSID encoder;
   if (mimeType == nullptr || !findEncoder(mimeType, encoder)) return false;
 
