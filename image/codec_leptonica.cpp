@@ -102,6 +102,7 @@ PIX* opaqueRgb(PIX* pix) {
     if (!unmapped) return nullptr;
     pix = unmapped.get();
   }
+  if (pixGetDepth(pix) == 32 && pixGetSpp(pix) != 4) return pixClone(pix);  // no copy
   std::unique_ptr<PIX, PixDeleter> rgb(pixConvertTo32(pix));
   if (!rgb) return nullptr;
   if (pixGetSpp(rgb.get()) == 4) return pixAlphaBlendUniform(rgb.get(), 0xFFFFFF00);
@@ -139,6 +140,7 @@ bool decodeImageFile(const char* path, Raster& out) {
   {
     const auto lock = codecLock();
     std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
+    std::string().swap(bytes);  // a page at the cap: 200 MB of file less at the peak
     if (pix) rgb.reset(opaqueRgb(pix.get()));
   }
   if (!rgb) return false;
