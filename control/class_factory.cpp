@@ -23,12 +23,16 @@ STDMETHODIMP ClassFactory::QueryInterface(REFIID riid, void** ppv) {
   return E_NOINTERFACE;
 }
 
+// Going above the cache's own reference takes a module lock; coming back to it returns it.
 STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
-  return InterlockedIncrement(&refCount_);
+  const LONG count = InterlockedIncrement(&refCount_);
+  if (count == 2) ModuleLock();
+  return count;
 }
 
 STDMETHODIMP_(ULONG) ClassFactory::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  const LONG count = InterlockedDecrement(&refCount_);
+  if (count == 1) ModuleUnlock();
   if (count == 0) delete this;
   return count;
 }

@@ -1,4 +1,6 @@
-// The class factory of COCR, cached by the module until the DLL unloads.
+// The class factory of COCR, cached by the module until the DLL unloads. The cache holds
+// one reference; while anyone else holds one too, the factory holds a module lock, so the
+// DLL is not unloaded under a client that keeps the factory without LockServer.
 #ifndef QUILLMARK_CONTROL_CLASS_FACTORY_H_
 #define QUILLMARK_CONTROL_CLASS_FACTORY_H_
 
@@ -20,7 +22,7 @@ class ClassFactory final : public IClassFactory {
 
  private:
   ~ClassFactory() = default;
-  volatile LONG refCount_ = 1;
+  volatile LONG refCount_ = 1;  // the cache's reference
 };
 
 // The cached factory (made on first use, one reference added for the caller), or null

@@ -55,11 +55,11 @@ LONG ModuleLockCount() {
   return InterlockedCompareExchange(&g_lockCount, 0, 0);
 }
 
-ModuleGuard::ModuleGuard() {
-  EnterCriticalSection(&g_moduleLock);
+ModuleGuard::ModuleGuard() : held_(g_moduleLockMade) {
+  if (held_) EnterCriticalSection(&g_moduleLock);
 }
 ModuleGuard::~ModuleGuard() {
-  LeaveCriticalSection(&g_moduleLock);
+  if (held_) LeaveCriticalSection(&g_moduleLock);
 }
 
 }  // namespace quillmark

@@ -23,13 +23,18 @@ void ModuleLock();
 void ModuleUnlock();
 LONG ModuleLockCount();
 
-// Scoped hold of the module's own lock.
+// Scoped hold of the module's own lock. Outside ModuleStart and ModuleStop (a load that
+// DllMain refused is detached too, and the detach cleans up through here) there is no lock
+// and nothing else running in the module: the guard then holds nothing.
 class ModuleGuard {
  public:
   ModuleGuard();
   ~ModuleGuard();
   ModuleGuard(const ModuleGuard&) = delete;
   ModuleGuard& operator=(const ModuleGuard&) = delete;
+
+ private:
+  bool held_;
 };
 
 }  // namespace quillmark

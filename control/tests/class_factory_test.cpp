@@ -59,6 +59,32 @@ TEST(LockCount, ObjectsAndServerLocksKeepTheDllLoaded) {
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(Dll().canUnloadNow(), S_FALSE);
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(Dll().canUnloadNow(), S_FALSE);  // the factory itself is still held
+  factory.reset();
+  EXPECT_EQ(Dll().canUnloadNow(), S_OK);
+}
+
+// CoFreeUnusedLibraries would unload the DLL under a client that keeps the factory
+// without LockServer, however it got its references.
+TEST(LockCount, EveryOutsideReferenceToTheFactoryKeepsTheDllLoaded) {
+  ASSERT_EQ(Dll().canUnloadNow(), S_OK);
+  ComPtr<IClassFactory> first;
+  ASSERT_EQ(Dll().getClassObject(CLSID_COCR, IID_IClassFactory, first.outVoid()), S_OK);
+  EXPECT_EQ(Dll().canUnloadNow(), S_FALSE);
+  ComPtr<IUnknown> second;
+  ASSERT_EQ(Dll().getClassObject(CLSID_COCR, IID_IUnknown, second.outVoid()), S_OK);
+  ComPtr<IUnknown> third;
+  ASSERT_EQ(first->QueryInterface(IID_IUnknown, third.outVoid()), S_OK);
+  first.reset();
+  second.reset();
+  EXPECT_EQ(Dll().canUnloadNow(), S_FALSE);
+  third.reset();
+  EXPECT_EQ(Dll().canUnloadNow(), S_OK);
+
+  // A refused interface hands out no reference and takes no lock.
+  void* licensed = reinterpret_cast<void*>(1);
+  EXPECT_EQ(Dll().getClassObject(CLSID_COCR, IID_IClassFactory2, &licensed), E_NOINTERFACE);
+  EXPECT_EQ(licensed, nullptr);
   EXPECT_EQ(Dll().canUnloadNow(), S_OK);
 }
 
