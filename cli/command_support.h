@@ -23,6 +23,19 @@ bool parseCommand(const char* command, const std::vector<std::string>& args,
                   const std::vector<OptionSpec>& specs, const char* help, std::ostream& out,
                   std::ostream& err, ParsedArguments& parsed, int& status);
 
+// Largest text file the tool reads, in bytes, lines and bytes of one line: far more than
+// any page holds (a page is at most 65535 pixels on a side).
+constexpr long long kMaxTextFileBytes = 16LL << 20;
+constexpr std::size_t kMaxTextLines = 65536;
+constexpr std::size_t kMaxTextLineBytes = 64 << 10;
+
+// False with an error naming the file when `path` exists and is not a regular file: a
+// FIFO would block its reader, a device (/dev/zero) never ends. A missing file passes,
+// for the reader's own message.
+bool refuseNonRegular(const std::string& path, std::string& error);
+
+// Reads a whole regular text file within the bounds above; false with an error naming
+// the file otherwise.
 bool readTextFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace cli

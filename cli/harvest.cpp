@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "cli/character_index.h"
+#include "cli/output_file.h"
 #include "cli/text_renderer.h"
+#include "cli/utf8.h"
 #include "engine/glyph_scaler.h"
 #include "engine/page_segmenter.h"
 #include "image/cimage.h"
@@ -35,20 +37,44 @@ std::map<int, int> nextSampleNumbers(const fs::path& folder) {
   return next;
 }
 
-std::string nonSpaceCharacters(const std::string& line) {
-  std::string characters;
-  for (char c : line) {
-    if (c != ' ' && c != '\t') characters += c;
+// The characters of a line, spaces and tabs left out, as code points.
+std::vector<std::uint32_t> nonSpaceCharacters(const std::string& line) {
+  std::vector<std::uint32_t> characters;
+  for (std::uint32_t c : decodeUtf8(line)) {
+    if (c != ' ' && c != '\t') characters.push_back(c);
   }
   return characters;
 }
 
-std::string describe(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x21 && u < 0x7F) return std::string("'") + c + "'";
-  char code[8];
-  std::snprintf(code, sizeof code, "0x%02X", u);
-  return std::string("byte ") + code;
+// "'a'" for a visible ASCII character; "U+00E9 'é'" for any other character, "U+0007"
+// for a control character.
+std::string describe(std::uint32_t c) {
+  if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0xA0) return code;  // C0 and C1 controls, DEL
+  return std::string(code) + " '" + encodeUtf8(c) + "'";
+}
+
+// Saves one sample under the first free number of its label from `next` on: the name is
+// taken only if no file has it, so two harvests into one folder keep each other's samples.
+bool saveSample(const CImage& glyph, const fs::path& folder, int label, int& next,
+                std::string& error) {
+  OutputFile file;
+  if (!file.open((folder / sampleFileName(label, next)).string(), error, OutputMode::kCreateNew)) {
+    return false;
+  }
+  if (!glyph.Save(file.temporaryPath().c_str())) {
+    error = "cannot write '" + file.target() + "'";
+    return false;
+  }
+  for (;;) {
+    if (file.commit(error)) break;
+    if (!file.nameTaken() || next >= 999999999) return false;
+    file.retarget((folder / sampleFileName(label, ++next)).string());
+  }
+  ++next;
+  return true;
 }
 
 }  // namespace
@@ -69,12 +95,15 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
     return false;
   }
   // Blank truth lines are dropped: a blank line of text leaves no text line on a page.
-  std::vector<std::string> truthLines;
+  std::vector<std::vector<std::uint32_t>> truthLines;
   std::vector<int> truthLineNumbers;
-  const std::vector<std::string> allLines = splitLines(truthText);
+  // A UTF-8 byte order mark is no character of the first line.
+  const bool bom = truthText.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const std::vector<std::string> allLines = splitLines(bom ? truthText.substr(3) : truthText);
   for (std::size_t i = 0; i < allLines.size(); ++i) {
-    if (nonSpaceCharacters(allLines[i]).empty()) continue;
-    truthLines.push_back(nonSpaceCharacters(allLines[i]));
+    std::vector<std::uint32_t> characters = nonSpaceCharacters(allLines[i]);
+    if (characters.empty()) continue;
+    truthLines.push_back(std::move(characters));
     truthLineNumbers.push_back(static_cast<int>(i) + 1);
   }
 
@@ -98,7 +127,7 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::vector<GlyphBox>& boxes = lines[i].boxes;
-    const std::string& characters = truthLines[i];
+    const std::vector<std::uint32_t>& characters = truthLines[i];
     if (boxes.size() != characters.size()) {
       report << "line " << i + 1 << " (truth line " << truthLineNumbers[i] << "): " << boxes.size()
              << " glyphs on the page, " << characters.size()
@@ -107,7 +136,8 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
       continue;
     }
     for (std::size_t j = 0; j < boxes.size(); ++j) {
-      const int label = characterIndex(characters[j]);
+      const int label =
+          characters[j] < 0x80 ? characterIndex(static_cast<char>(characters[j])) : -1;
       if (label < 0) {
         report << "line " << i + 1 << " (truth line " << truthLineNumbers[i]
                << "): " << describe(characters[j]) << " is not in the character table; skipped\n";
@@ -119,11 +149,7 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
         error = "cannot scale glyph " + std::to_string(j + 1) + " of line " + std::to_string(i + 1);
         return false;
       }
-      const std::string path = (fs::path(folder) / sampleFileName(label, next[label]++)).string();
-      if (!glyph.Save(path.c_str())) {
-        error = "cannot write '" + path + "'";
-        return false;
-      }
+      if (!saveSample(glyph, folder, label, next[label], error)) return false;
       ++result.samplesWritten;
     }
   }

@@ -114,12 +114,13 @@ bool OutputFile::open(const std::string& target, std::string& error, OutputMode 
   resolved_ = mode == OutputMode::kCreateNew ? target : resolveLinks(target);
   mode_t permissions = 0666;  // less the umask, as for any new file
   struct stat status {};
-  if (stat(resolved_.c_str(), &status) == 0) {
+  // A new file takes a free name at commit whatever is there now.
+  if (mode == OutputMode::kReplace && stat(resolved_.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {
       error = "cannot write '" + target + "': it is a folder";
       return false;
     }
-    if (!S_ISREG(status.st_mode) && mode == OutputMode::kReplace) {
+    if (!S_ISREG(status.st_mode)) {
       fd_ = ::open(resolved_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) {
         error = cannotWrite(target, errno);

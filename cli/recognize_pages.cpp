@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "cli/command_support.h"
 #include "engine/glyph_scaler.h"
 #include "engine/page_segmenter.h"
 #include "engine/recognition_pass.h"
@@ -14,6 +15,7 @@ namespace cli {
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
                                                                std::string& error) {
   std::unique_ptr<vadov::TwoLayerNetwork> network;
+  if (!refuseNonRegular(path, error)) return nullptr;  // a FIFO would block the reader
   try {
     network.reset(new vadov::TwoLayerNetwork(path.c_str()));
   } catch (const vadov::Exception& e) {

@@ -76,7 +76,8 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
   TextRenderer renderer;
   InkPage page;
-  if (!renderer.open(parsed.positional[0], pixelSize, error) ||
+  if (!refuseNonRegular(parsed.positional[0], error) ||
+      !renderer.open(parsed.positional[0], pixelSize, error) ||
       !renderer.render(lines, layout, page, error)) {
     return failure(err, name, error);
   }

@@ -153,6 +153,14 @@ bool TextRenderer::render(const std::vector<std::string>& lines, const RenderLay
   int ascent = static_cast<int>((metrics.ascender + 63) >> 6);
   int descent = static_cast<int>((-metrics.descender + 63) >> 6);
 
+  // Drawing stops as soon as the page cannot fit, so a long text costs little.
+  constexpr long long kMaxSide = 65535;
+  const auto tooLarge = [&error](const char* side) {
+    error = std::string("the page would be too large (more than ") + std::to_string(kMaxSide) +
+            " pixels " + side + ")";
+    return false;
+  };
+  long long heightSoFar = 2LL * margin;
   std::vector<RenderedLine> rendered;
   std::vector<std::pair<int, int>> extents;  // per line: rows above and below the baseline
   for (const std::string& text : lines) {
@@ -182,6 +190,7 @@ bool TextRenderer::render(const std::vector<std::string>& lines, const RenderLay
         x = std::max(pen + glyph->bearingX, previousRight + glyphGap);
       }
       spaces = 0;
+      if (x > kMaxSide) return tooLarge("wide");
       line.glyphs.push_back({glyph, x});
       previousRight = x + glyph->width;
       pen = x - glyph->bearingX + glyph->advance;
@@ -191,6 +200,8 @@ bool TextRenderer::render(const std::vector<std::string>& lines, const RenderLay
     line.right = previousRight == INT_MIN ? 0 : previousRight;
     rendered.push_back(std::move(line));
     extents.emplace_back(lineAscent, lineDescent);
+    heightSoFar += lineAscent + lineDescent + (rendered.size() > 1 ? lineGap : 0);
+    if (heightSoFar > kMaxSide) return tooLarge("high");
   }
 
   long long width = margin;

@@ -119,6 +119,43 @@ TEST_F(HarvestTest, SkipsCharactersOutsideTheTable) {
   EXPECT_EQ(fileNames(samples_), (std::vector<std::string>{"0_0000.bmp", "1_0000.bmp"}));
 }
 
+// The truth is UTF-8: a character is counted once however many bytes it takes, a byte
+// order mark is none, and characters outside the table are named by code point.
+TEST_F(HarvestTest, CountsTheTruthInCharacters) {
+  const struct {
+    std::vector<std::string> pageLines;
+    std::string truth;
+    std::vector<std::string> samples;
+    std::string report;
+  } cases[] = {
+      {{"a\u00e9b"},
+       "a\u00e9b\n",
+       {"0_0000.bmp", "1_0000.bmp"},
+       "line 1 (truth line 1): U+00E9 '\u00e9' is not in the character table; skipped\n"},
+      {{"a\u20acb"},
+       "a\u20acb",
+       {"0_0000.bmp", "1_0000.bmp"},
+       "line 1 (truth line 1): U+20AC '\u20ac' is not in the character table; skipped\n"},
+      {{"ab", "c"},
+       "\xEF\xBB\xBF"
+       "ab\nc\n",
+       {"0_0000.bmp", "1_0000.bmp", "2_0000.bmp"},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.truth);
+    fs::remove_all(samples_);
+    const std::string page = renderPage(c.pageLines);
+    HarvestResult result;
+    std::ostringstream report;
+    std::string error;
+    ASSERT_TRUE(harvestPage(page, c.truth, samples_.string(), report, result, error)) << error;
+    EXPECT_EQ(report.str(), c.report);
+    EXPECT_EQ(result.linesSkipped, 0);
+    EXPECT_EQ(fileNames(samples_), c.samples);
+  }
+}
+
 TEST_F(HarvestTest, NumbersOnFromSamplesAlreadyThere) {
   const std::string page = renderPage({"aa"});
   for (int round = 0; round < 2; ++round) {

@@ -58,7 +58,8 @@ int lineCount(const std::string& text) {
 class ToolTest : public ::testing::Test {
  protected:
   ToolRun run(const std::vector<std::string>& args) {
-    std::string command = quoted(QUILLMARK_TOOL);
+    // A run that hangs fails (status 124) instead of stopping the suite.
+    std::string command = "timeout 120 " + quoted(QUILLMARK_TOOL);
     for (const std::string& arg : args) command += " " + quoted(arg);
     const std::string out = folder_ / "stdout", err = folder_ / "stderr";
     command += " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
@@ -211,6 +212,78 @@ TEST_F(ToolTest, HarvestWritesSamplesAndReportsACountMismatch) {
   r = run({"harvest", folder_ / "none.png", folder_ / "truth.txt", "-d", folder_ / "more"});
   expectOneLineError(r, 1, "harvest");
   EXPECT_NE(r.err.find("cannot load page image"), std::string::npos);
+}
+
+// Harvests running at the same time into one folder each keep every sample.
+TEST_F(ToolTest, HarvestsIntoOneFolderKeepEachOthersSamples) {
+  // Enough glyphs that the runs overlap.
+  std::string text;
+  for (int line = 0; line < 8; ++line) text += "abcdefghijklmnopqrstuvwxyz\n";
+  const std::string pagePath = page("page.png", text);
+  writeFile(folder_ / "truth.txt", text);
+  const std::string samples = folder_ / "samples", truth = folder_ / "truth.txt";
+  const int runs = 4;
+  std::vector<pid_t> children;
+  for (int i = 0; i < runs; ++i) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      execl(QUILLMARK_TOOL, "quillmark", "harvest", pagePath.c_str(), truth.c_str(), "-d",
+            samples.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  }
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(samples)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, runs * 8 * 26);
+}
+
+// Inputs that are no regular files, or too large to be a page's text, are refused at once.
+TEST_F(ToolTest, NonRegularOrOversizedInputsAreRefused) {
+  const std::string pagePath = page("page.png", "ab");
+  writeFile(folder_ / "truth.txt", "ab\n");
+  const std::string fifo = folder_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = folder_ / "big.txt";
+  writeFile(big, "ab\n");
+  fs::resize_file(big, (16 << 20) + 1);  // sparse: costs no disk
+  writeFile(folder_ / "wide.txt", std::string(70000, 'a') + "\n");
+  const std::string samples = folder_ / "samples";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"ocr", pagePath, "-e", fifo}, "'" + fifo + "': not a regular file"},
+      {{"ocr", pagePath, "-e", "/dev/zero"}, "'/dev/zero': not a regular file"},
+      {{"harvest", pagePath, "/dev/zero", "-d", samples}, "'/dev/zero': not a regular file"},
+      {{"harvest", pagePath, fifo, "-d", samples}, "'" + fifo + "': not a regular file"},
+      {{"harvest", pagePath, folder_.path().string(), "-d", samples}, "it is a folder"},
+      {{"harvest", pagePath, big, "-d", samples}, "'" + big + "' is larger than 16 MB"},
+      {{"render", kMono, "-s", "20", "-f", "/dev/zero", "-o", folder_ / "x.png"},
+       "'/dev/zero': not a regular file"},
+      {{"render", "/dev/zero", "-s", "20", "-t", "a", "-o", folder_ / "x.png"},
+       "'/dev/zero': not a regular file"},
+      {{"render", kMono, "-s", "20", "-f", folder_ / "wide.txt", "-o", folder_ / "x.png"},
+       "line 1 of '" + (folder_ / "wide.txt") + "' is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.message);
+    const ToolRun r = run(c.args);
+    expectOneLineError(r, 1, c.args[0]);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(samples));
+    EXPECT_FALSE(fs::exists(folder_ / "x.png"));
+  }
 }
 
 TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
