@@ -1,6 +1,7 @@
 #include "neuralnet/input_layer.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "neuralnet/exception.h"
@@ -15,7 +16,11 @@ InputLayer::InputLayer(int label, int size) : Layer(label) {
         "InputLayer::InputLayer() - Layer size must be between 0 and MAX_LAYER_SIZE (1000)");
   }
   neurons_.reserve(size);
-  for (int n = 0; n < size; ++n) addNeuron(new InputNeuron(label * MAX_LAYER_SIZE + n));
+  for (int n = 0; n < size; ++n) {
+    auto neuron = std::make_unique<InputNeuron>(label * MAX_LAYER_SIZE + n);
+    addNeuron(neuron.get());
+    neuron.release();
+  }
 }
 
 InputLayer::~InputLayer() = default;

@@ -21,7 +21,8 @@ class Layer {
 
   virtual int getLabel() const;
   virtual int getSize() const;
-  // Takes ownership.
+  // Takes ownership once stored. If it throws (a refused neuron, or no memory to store
+  // it) nothing is taken and the caller still owns `neuron`.
   virtual void addNeuron(Neuron* neuron);
   // Throws for an index outside 0 to getSize() - 1.
   virtual Neuron* getNeuron(int index) const;

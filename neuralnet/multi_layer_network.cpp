@@ -1,5 +1,6 @@
 #include "neuralnet/multi_layer_network.h"
 
+#include <memory>
 #include <string>
 
 #include "neuralnet/exception.h"
@@ -12,7 +13,9 @@
 namespace vadov {
 
 MultiLayerNetwork::MultiLayerNetwork(int inputs) : Network(inputs, 0) {
-  layers_.push_back(new InputLayer(0, inputs));
+  auto input = std::make_unique<InputLayer>(0, inputs);
+  layers_.push_back(input.get());
+  input.release();
 }
 
 MultiLayerNetwork::~MultiLayerNetwork() {
@@ -43,9 +46,15 @@ void MultiLayerNetwork::addLayer(int size) {
                     "::addLayer() - Layer size must be between 0 and MAX_LAYER_SIZE (1000)");
   }
   const int k = layerCount_ + 1;
-  Layer* layer = new Layer(k);
-  for (int n = 0; n < size; ++n) layer->addNeuron(new SimpleNeuron(k * MAX_LAYER_SIZE + n, true));
-  layers_.push_back(layer);
+  // Owned here until stored, so that running out of memory half way leaks nothing.
+  auto layer = std::make_unique<Layer>(k);
+  for (int n = 0; n < size; ++n) {
+    auto neuron = std::make_unique<SimpleNeuron>(k * MAX_LAYER_SIZE + n, true);
+    layer->addNeuron(neuron.get());
+    neuron.release();
+  }
+  layers_.push_back(layer.get());
+  layer.release();
   layerCount_ = k;
   outputCount_ = size;
 }

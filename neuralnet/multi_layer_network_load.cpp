@@ -1,4 +1,5 @@
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "neuralnet/exception.h"
@@ -55,7 +56,9 @@ void MultiLayerNetwork::readFile(const char* fileName) {
       if (!layers_.empty()) fileError("INPUTS appears more than once.");
       checkSize(inputs);
       inputCount_ = inputs;
-      layers_.push_back(new InputLayer(0, inputs));
+      auto input = std::make_unique<InputLayer>(0, inputs);
+      layers_.push_back(input.get());
+      input.release();
     } else if (word == "OUTPUTS") {
       outputCount_ = file.readInt();
     } else if (word == "MAX_LAYER_SIZE") {

@@ -1,6 +1,7 @@
 #include "neuralnet/simple_neuron.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "neuralnet/activation.h"
@@ -96,10 +97,12 @@ void SimpleNeuron::setActivationFunction(ActivationFunction function,
 }
 
 void SimpleNeuron::connect(Neuron* from, double weight) {
-  Link* link = new Link(this, from, weight);
+  // Owned here until both lists hold it; a link deleted half entered takes itself out.
+  auto link = std::make_unique<Link>(this, from, weight);
   disconnect(from);  // never two links from the same source
-  inputLinks_.push_back(link);
-  appendOutputLink(from, link);
+  inputLinks_.push_back(link.get());
+  appendOutputLink(from, link.get());
+  link.release();
   invalidateOutputCache();
 }
 
