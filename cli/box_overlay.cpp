@@ -1,7 +1,8 @@
 #include "cli/box_overlay.h"
 
-#include "engine/page_segmenter.h"
-#include "image/cimage.h"
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace quillmark {
 namespace cli {
@@ -21,30 +22,34 @@ void drawColumn(CImage& image, int x, int top, int bottom, ColorRef color) {
 
 }  // namespace
 
-bool drawBoxOverlay(const std::string& pagePath, CImage& picture, std::string& error) {
-  CImage page;
-  if (!page.Load(pagePath.c_str())) {
-    error = "cannot load page image '" + pagePath + "'";
-    return false;
+bool savableImageName(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* known : {".bmp", ".png", ".tif", ".tiff", ".pnm", ".ppm"}) {
+    if (ext == known) return true;
   }
-  // Segment a page of its own: drawing changes pixels.
-  if (!picture.Load(pagePath.c_str())) {
-    error = "cannot load page image '" + pagePath + "'";
-    return false;
+  return false;
+}
+
+bool drawBoxOverlay(const CImage& page, const reader::PageResult& result, CImage& picture) {
+  const int width = page.GetWidth(), height = page.GetHeight();
+  if (!picture.Create(width, height, 24)) return false;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, page.GetPixel(x, y));
   }
-  PageSegmenter segmenter;
-  segmenter.image = &page;
-  segmenter.segment();
-  const int width = page.GetWidth();
   // Frames go on the blank pixels around the ink (SetPixel ignores what falls outside).
-  for (const TextLine& line : segmenter.getLines()) {
-    drawRow(picture, line.top - 1, 0, width - 1, kBandColor);
-    drawRow(picture, line.bottom, 0, width - 1, kBandColor);
-    for (const GlyphBox& box : line.boxes) {
-      drawRow(picture, box.top - 1, box.left - 1, box.right, kBoxColor);
-      drawRow(picture, box.bottom + 1, box.left - 1, box.right, kBoxColor);
-      drawColumn(picture, box.left - 1, box.top - 1, box.bottom + 1, kBoxColor);
-      drawColumn(picture, box.right, box.top - 1, box.bottom + 1, kBoxColor);
+  for (const reader::Line& line : result.lines) {
+    drawRow(picture, line.box.top - 1, 0, width - 1, kBandColor);
+    drawRow(picture, line.box.bottom, 0, width - 1, kBandColor);
+    for (const reader::Word& word : line.words) {
+      for (const reader::Glyph& glyph : word.glyphs) {
+        const reader::Box& box = glyph.box;
+        drawRow(picture, box.top - 1, box.left - 1, box.right, kBoxColor);
+        drawRow(picture, box.bottom, box.left - 1, box.right, kBoxColor);
+        drawColumn(picture, box.left - 1, box.top - 1, box.bottom, kBoxColor);
+        drawColumn(picture, box.right, box.top - 1, box.bottom, kBoxColor);
+      }
     }
   }
   return true;

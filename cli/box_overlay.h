@@ -1,19 +1,22 @@
-// A picture of how a page segments: the page with its line bands and glyph boxes drawn
-// over it, for a user who wants to see why a page reads as it does.
+// A picture of how a page was read: the page with its lines and glyph boxes drawn over it,
+// for a user who wants to see why a page reads as it does.
 #ifndef QUILLMARK_CLI_BOX_OVERLAY_H_
 #define QUILLMARK_CLI_BOX_OVERLAY_H_
 
 #include <string>
 
 #include "image/cimage.h"
+#include "reader/page_result.h"
 
 namespace quillmark {
 namespace cli {
 
-// Loads `pagePath`, segments it as recognition does, draws each line band's bounding blank
-// rows in blue and a red frame just outside each glyph box into `picture`. False with
-// `error` when the page does not load.
-bool drawBoxOverlay(const std::string& pagePath, CImage& picture, std::string& error);
+// Image names the image layer saves (.bmp, .png, .tif, .tiff, .pnm, .ppm; any case).
+bool savableImageName(const std::string& path);
+
+// Makes `picture` a copy of `page` with a blue row just above and just below each line's
+// box and a red frame just outside each glyph box. False when the copy cannot be made.
+bool drawBoxOverlay(const CImage& page, const reader::PageResult& result, CImage& picture);
 
 }  // namespace cli
 }  // namespace quillmark

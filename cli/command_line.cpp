@@ -25,6 +25,18 @@ const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::stri
 
 }  // namespace
 
+bool asksForHelp(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") return false;
+    if (word == "-h" || word == "--help") return true;
+    // The value of an option is no request for help ("-o --help" names a file).
+    const OptionSpec* spec = findSpec(specs, word);
+    if (spec != nullptr && spec->takesValue) ++i;
+  }
+  return false;
+}
+
 bool parseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                     ParsedArguments& parsed, std::string& error) {
   bool optionsEnded = false;
@@ -48,6 +60,16 @@ bool parseArguments(const std::vector<std::string>& args, const std::vector<Opti
       hasInlineValue = true;
     }
     const OptionSpec* spec = findSpec(specs, name);
+    if (spec == nullptr && word.compare(0, 2, "--") != 0) {
+      // "-eFILE": a short option that takes a value, with the value attached.
+      const OptionSpec* attached = findSpec(specs, word.substr(0, 2));
+      if (attached != nullptr && attached->takesValue) {
+        spec = attached;
+        name = word.substr(0, 2);
+        inlineValue = word.substr(2);
+        hasInlineValue = true;
+      }
+    }
     if (spec == nullptr) {
       error = "unknown option '" + name + "'";
       return false;

@@ -1,5 +1,6 @@
 // A small parser for the tool's subcommand arguments: options with or without a value,
-// in the forms "-o VALUE", "--out VALUE" and "--out=VALUE", and positional arguments.
+// in the forms "-o VALUE", "-oVALUE", "--out VALUE" and "--out=VALUE", and positional
+// arguments; "--" ends the options.
 #ifndef QUILLMARK_CLI_COMMAND_LINE_H_
 #define QUILLMARK_CLI_COMMAND_LINE_H_
 
@@ -28,6 +29,10 @@ struct ParsedArguments {
 // under "--help". Returns false with a one-line `error` on an unknown option or a missing value.
 bool parseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                     ParsedArguments& parsed, std::string& error);
+
+// True when "-h" or "--help" stands among the options (not as an option's value, not
+// after "--"), so that help wins over any other mistake on the line.
+bool asksForHelp(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
 // Parses a whole decimal int in [minimum, maximum]; false for anything else.
 bool parseInt(const std::string& text, int minimum, int maximum, int& value);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/file_checks.h"
 
 namespace quillmark {
 namespace cli {
@@ -27,6 +28,11 @@ bool parseCommand(const char* command, const std::vector<std::string>& args,
                   const std::vector<OptionSpec>& specs, const char* help, std::ostream& out,
                   std::ostream& err, ParsedArguments& parsed, int& status) {
   std::string error;
+  if (asksForHelp(args, specs)) {
+    out << help;
+    status = kExitOk;
+    return false;
+  }
   if (!parseArguments(args, specs, parsed, error)) {
     status = usageError(err, command, error);
     return false;
@@ -56,6 +62,8 @@ bool refuseNonRegular(const std::string& path, std::string& error) {
 }
 
 bool readTextFile(const std::string& path, std::string& text, std::string& error) {
+  error = inputProblem(path, "text file");
+  if (!error.empty()) return false;
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {

@@ -35,7 +35,7 @@ constexpr std::size_t kMaxTextLineBytes = 64 << 10;
 bool refuseNonRegular(const std::string& path, std::string& error);
 
 // Reads a whole regular text file within the bounds above; false with an error naming
-// the file otherwise.
+// the file otherwise (missing, a folder, unreadable, empty, not a regular file, too large).
 bool readTextFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace cli

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "cli/character_index.h"
+#include "cli/file_checks.h"
 #include "cli/output_file.h"
+#include "cli/page_input.h"
 #include "cli/text_renderer.h"
 #include "cli/utf8.h"
 #include "engine/glyph_scaler.h"
@@ -89,11 +91,14 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
                  const std::string& folder, std::ostream& report, HarvestResult& result,
                  std::string& error) {
   result = HarvestResult();
-  CImage page;
-  if (!page.Load(pagePath.c_str())) {
-    error = "cannot load page image '" + pagePath + "'";
+  PrivateTempDir scratch;
+  std::string staged;
+  std::vector<std::unique_ptr<CImage>> pages;
+  if (!stagePageInput(pagePath, 0, scratch, staged, error) ||
+      !loadPageImages(pagePath, staged, pages, error)) {
     return false;
   }
+  const CImage& page = *pages.front();
   // Blank truth lines are dropped: a blank line of text leaves no text line on a page.
   std::vector<std::vector<std::uint32_t>> truthLines;
   std::vector<int> truthLineNumbers;
@@ -117,12 +122,7 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
     return false;
   }
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) {
-    error = "cannot make folder '" + folder + "'";
-    return false;
-  }
+  if (!makeFolder(folder, error)) return false;
   std::map<int, int> next = nextSampleNumbers(folder);
 
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -22,7 +22,8 @@ struct HarvestResult {
 // and ".bmp", so the corpus's label parse reads `label`.
 std::string sampleFileName(int label, int number);
 
-// Harvests `pagePath` against the truth text into `folder` (created when missing). Problems
+// Harvests `pagePath` ("-": standard input) against the truth text into `folder` (made
+// when missing, one level deep as mkdir does). Problems
 // with single lines or characters are written to `report`, one line each, and counted in
 // `result`. Returns false with `error` when nothing can be harvested: the page or the
 // truth does not read, their line counts differ, or the folder cannot be made.

@@ -26,7 +26,7 @@ const char kHelp[] =
     "nothing could be harvested (the page and the truth have different line counts).\n"
     "\n"
     "Options:\n"
-    "  -d, --dir DIR  folder for the samples (created when missing)\n"
+    "  -d, --dir DIR  folder for the samples (made when missing; its parent must exist)\n"
     "  -h, --help     show this help\n";
 
 }  // namespace

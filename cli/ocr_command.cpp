@@ -1,15 +1,20 @@
 // quillmark ocr: recognises page images with a network.
+#include <algorithm>
 #include <filesystem>
-#include <sstream>
+#include <set>
 #include <system_error>
+#include <thread>
 
 #include "cli/box_overlay.h"
 #include "cli/command_line.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/default_network.h"
-#include "cli/image_output.h"
+#include "cli/file_checks.h"
+#include "cli/network_evaluator.h"
+#include "cli/ocr_pages.h"
 #include "cli/output_file.h"
+#include "cli/page_input.h"
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
 
@@ -21,37 +26,44 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark ocr PAGE... [-e NET] [-o OUT] [--dump DIR] [--boxes IMG]\n"
-    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG) in turn and writes its text,\n"
-    "one line per text line of the page, the pages one after the other.\n"
+    "Usage: quillmark ocr PAGE... [-e NET] [-o OUT | --output-dir DIR] [--format FORMAT]\n"
+    "                     [-j N] [--dump DIR] [--boxes IMG]\n"
+    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG) and writes what it reads, the\n"
+    "pages in the order given. PAGE '-' is standard input. A page that cannot be read is\n"
+    "reported and the others are still read; the exit status is then 1.\n"
+    "\n"
+    "Formats:\n"
+    "  text  one line per text line of the page, a form feed after each page\n"
+    "  tsv   Tesseract's TSV columns: level page_num block_num par_num line_num word_num\n"
+    "        left top width height conf text (conf: word confidence 0-100, else -1)\n"
+    "  hocr  an hOCR (XHTML) document: ocr_page, ocr_line and ocrx_word with bbox and\n"
+    "        x_wconf\n"
     "\n"
     "Options:\n"
-    "  -e, --engine NET  network file (default: the bundled network, default.net)\n"
-    "  -o, --output OUT  write the text to OUT instead of standard output\n"
-    "      --dump DIR    save every scaled 16 x 16 glyph in DIR as charLofG.bmp (line L,\n"
-    "                    glyph G); with several pages as pageN-charLofG.bmp\n"
-    "      --boxes IMG   save a picture of the page with its line bands (blue) and\n"
-    "                    glyph boxes (red) drawn over it; with several pages, pageN-IMG\n"
-    "  -h, --help        show this help\n";
+    "  -e, --engine NET      network file (default: the bundled network, default.net)\n"
+    "  -o, --output OUT      write to OUT instead of standard output ('-': standard output)\n"
+    "      --output-dir DIR  write one file per page into DIR (made if its parent exists):\n"
+    "                        NAME.txt, NAME.tsv or NAME.hocr after the page's file name\n"
+    "      --format FORMAT   text (default), tsv or hocr\n"
+    "  -j, --jobs N          read N pages at a time (1 to 256; default: one per core)\n"
+    "      --dump DIR        save every scaled 16 x 16 glyph in DIR as charLLLLofGGGG.bmp\n"
+    "                        (line L, glyph G); with several pages as pageN-char...\n"
+    "      --boxes IMG       save a picture of the page with its lines (blue) and glyph\n"
+    "                        boxes (red) drawn over it; with several pages, pageN-IMG\n"
+    "  -h, --help            show this help\n";
 
-// The name for page `index` (from 1) when several pages share one option value.
-std::string perPage(const fs::path& path, std::size_t index, std::size_t count,
-                    const std::string& stem) {
-  if (count == 1) return (path / stem).string();
-  return (path / ("page" + std::to_string(index) + "-" + stem)).string();
+// --output-dir names its files after the pages: two pages with one name would collide.
+std::string duplicateStem(const std::vector<std::string>& pages) {
+  std::set<std::string> seen;
+  for (const std::string& page : pages) {
+    if (!seen.insert(pageFileStem(page)).second) return page;
+  }
+  return "";
 }
 
-// Moves the glyphs the page's recognition dumped into `staging` to `folder`, each written
-// as every output is.
-bool publishDumps(const fs::path& staging, const fs::path& folder, std::string& error) {
-  std::error_code ec;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = folder / it->path().filename();
-    const bool copied = copyToOutput(it->path().string(), target.string(), error);
-    fs::remove(it->path(), ec);
-    if (!copied) return false;
-  }
-  return true;
+int defaultJobs(std::size_t pages) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::min<std::size_t>(cores, pages));
 }
 
 }  // namespace
@@ -63,13 +75,64 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (!parseCommand(name, args,
                     {{"-e", "--engine", true},
                      {"-o", "--output", true},
+                     {"", "--output-dir", true},
+                     {"", "--format", true},
+                     {"-j", "--jobs", true},
                      {"", "--dump", true},
                      {"", "--boxes", true}},
                     kHelp, out, err, parsed, status))
     return status;
   std::string error;
-  const std::vector<std::string>& pages = parsed.positional;
-  if (pages.empty()) return usageError(err, name, "expected at least one PAGE");
+  OcrPagesPlan plan;
+  plan.pages = parsed.positional;
+  if (plan.pages.empty()) return usageError(err, name, "expected at least one PAGE");
+  if (!parsePageFormat(parsed.last("--format", "text"), plan.format)) {
+    return usageError(err, name,
+                      "format '" + parsed.last("--format") + "' is none of text, tsv, hocr");
+  }
+  plan.threads = defaultJobs(plan.pages.size());
+  if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, plan.threads)) {
+    return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
+  }
+  if (parsed.has("--output") && parsed.has("--output-dir")) {
+    return usageError(err, name, "give -o or --output-dir, not both");
+  }
+  if (std::count(plan.pages.begin(), plan.pages.end(), "-") > 1) {
+    return usageError(err, name, "standard input ('-') can be read only once");
+  }
+
+  // Everything that can be checked is checked before the network is read.
+  const std::string output = parsed.last("--output", "-");
+  if (!parsed.has("--output-dir")) {
+    error = outputProblem(output, "output");
+    if (!error.empty()) return failure(err, name, error);
+  } else {
+    plan.outputDir = parsed.last("--output-dir");
+    const std::string clash = duplicateStem(plan.pages);
+    if (!clash.empty()) {
+      return failure(err, name,
+                     "two pages would write " + pageFileStem(clash) + formatExtension(plan.format) +
+                         " in '" + plan.outputDir + "'");
+    }
+  }
+  std::vector<std::string> outputs;
+  if (plan.outputDir.empty()) outputs.push_back(output);
+  if (parsed.has("--boxes")) {
+    const std::string boxes = parsed.last("--boxes");
+    if (!savableImageName(boxes)) {
+      return failure(
+          err, name,
+          "cannot write pictures as '" + boxes + "': name a .bmp, .png, .tif or .pnm file");
+    }
+    error = outputProblem(boxes, "picture");
+    if (!error.empty()) return failure(err, name, error);
+    plan.boxes = true;
+    for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+      plan.boxPictures.push_back(
+          perPageName(boxes, static_cast<int>(i) + 1, static_cast<int>(plan.pages.size())));
+    }
+    outputs.insert(outputs.end(), plan.boxPictures.begin(), plan.boxPictures.end());
+  }
 
   std::string networkPath = parsed.last("--engine");
   if (networkPath.empty()) {
@@ -82,68 +145,53 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       return failure(err, name, "no bundled network (looked for " + places + "); give -e NET");
     }
   }
-  const std::string textFile = parsed.last("--output", "-");
-  std::vector<std::string> outputs = {textFile}, pictures;
-  if (parsed.has("--boxes")) {
-    const fs::path boxes = parsed.last("--boxes");
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      pictures.push_back(
-          perPage(boxes.parent_path(), i + 1, pages.size(), boxes.filename().string()));
-    }
-    outputs.insert(outputs.end(), pictures.begin(), pictures.end());
-  }
-  std::vector<std::string> inputs = pages;
+  std::vector<std::string> inputs = plan.pages;
   inputs.push_back(networkPath);
   if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
-
   std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(networkPath, error);
   if (!network) return failure(err, name, error);
+  const NetworkEvaluator evaluator(std::move(network));
 
-  // Glyph dumps are made in the run's private folder, then moved into place.
-  PrivateTempDir scratch;
-  fs::path staging;
-  std::error_code ec;
+  if (!plan.outputDir.empty() && !makeFolder(plan.outputDir, error)) {
+    return failure(err, name, error);
+  }
   if (parsed.has("--dump")) {
-    fs::create_directories(parsed.last("--dump"), ec);
-    if (!fs::is_directory(parsed.last("--dump"), ec)) {
-      return failure(err, name, "cannot make folder '" + parsed.last("--dump") + "'");
-    }
-    if (!scratch.make(error)) return failure(err, name, error);
-    staging = scratch.file("dump");
-    if (!fs::create_directory(staging, ec)) {
-      return failure(err, name, "cannot make folder '" + staging.string() + "'");
-    }
+    plan.dumpDir = parsed.last("--dump");
+    if (!makeFolder(plan.dumpDir, error)) return failure(err, name, error);
   }
-  // Text for a file is kept until every page has been read, so a failure leaves an
-  // earlier file as it was.
-  std::ostringstream buffer;
-  std::ostream* text = textFile == "-" ? &out : &buffer;
+  plan.read = [&evaluator](const CImage& page, const reader::GlyphSink& onGlyph) {
+    reader::ClassicReading reading = reader::readClassicPage(
+        page, evaluator.outputCount(),
+        [&evaluator](const double* inputs, int rows, double* outputs) {
+          evaluator.evaluate(inputs, rows, outputs);
+        },
+        onGlyph);
+    return PageText{std::move(reading.page), std::move(reading.text)};
+  };
 
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::string dumpPrefix =
-        parsed.has("--dump") ? perPage(staging, i + 1, pages.size(), "char") : "";
-    int glyphs = 0;
-    if (!recognizePageFile(pages[i], *network, *text, dumpPrefix, glyphs, error)) {
-      return failure(err, name, error);
-    }
-    if (parsed.has("--dump") && !publishDumps(staging, parsed.last("--dump"), error)) {
-      return failure(err, name, error);
-    }
-    if (parsed.has("--boxes")) {
-      CImage picture;
-      if (!drawBoxOverlay(pages[i], picture, error) ||
-          !saveImageFile(picture, pictures[i], scratch, error)) {
-        return failure(err, name, error);
-      }
-    }
+  // A file is written whole once the run is over: pages that failed are missing from it
+  // (and reported), a failed write leaves an earlier file as it was.
+  PrivateTempDir scratch;
+  OutputFile file;
+  bool writeFailed = false;
+  WriteResults write = [&out](const std::string& bytes, std::string& writeError) {
+    out << bytes;
+    out.flush();
+    if (!out) writeError = "cannot write standard output";
+    return static_cast<bool>(out);
+  };
+  if (plan.outputDir.empty() && output != "-") {
+    if (!file.open(output, error)) return failure(err, name, error);
+    write = [&file, &writeFailed](const std::string& bytes, std::string& writeError) {
+      writeFailed = !file.write(bytes.data(), bytes.size(), writeError) || writeFailed;
+      return !writeFailed;
+    };
   }
-  if (text == &buffer) {
-    if (!writeOutputBytes(textFile, buffer.str(), error)) return failure(err, name, error);
-  } else {
-    text->flush();
-    if (!*text) return failure(err, name, "cannot write the text");
+  status = runOcrPages(plan, write, scratch, err);
+  if (plan.outputDir.empty() && output != "-" && !writeFailed && !file.commit(error)) {
+    return failure(err, name, error);
   }
-  return kExitOk;
+  return status;
 }
 
 }  // namespace cli

@@ -111,9 +111,21 @@ bool OutputFile::open(const std::string& target, std::string& error, OutputMode 
     fd_ = STDOUT_FILENO;
     return true;
   }
+  // A device or pipe reached through links (/dev/stdout -> /proc/self/fd/1 -> "pipe:[N]")
+  // is written in place; its link chain may end in a name that is no path.
+  struct stat status {};
+  if (mode == OutputMode::kReplace && stat(target.c_str(), &status) == 0 &&
+      !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error = cannotWrite(target, errno);
+      return false;
+    }
+    inPlace_ = true;
+    return true;
+  }
   resolved_ = mode == OutputMode::kCreateNew ? target : resolveLinks(target);
   mode_t permissions = 0666;  // less the umask, as for any new file
-  struct stat status {};
   // A new file takes a free name at commit whatever is there now.
   if (mode == OutputMode::kReplace && stat(resolved_.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) {

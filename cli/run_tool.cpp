@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/signal_cleanup.h"
+#include "cli/text_renderer.h"
 
 namespace quillmark {
 namespace cli {
@@ -16,7 +17,18 @@ const char kUsage[] =
     "  harvest  cut a page of known text into samples: quillmark harvest PAGE TRUTH.txt -d DIR\n"
     "  render   draw text in a font as a page image: quillmark render FONT -s PX -t TEXT -o PAGE\n"
     "\n"
-    "Run 'quillmark COMMAND --help' for the options of a command.\n";
+    "Run 'quillmark help COMMAND' (or 'quillmark COMMAND --help') for the options of a\n"
+    "command.\n";
+
+using Command = int (*)(const Arguments&, std::ostream&, std::ostream&);
+
+Command findCommand(const std::string& name) {
+  if (name == "ocr") return ocrCommand;
+  if (name == "train") return trainCommand;
+  if (name == "harvest") return harvestCommand;
+  if (name == "render") return renderCommand;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -28,16 +40,20 @@ int runTool(const Arguments& args, std::ostream& out, std::ostream& err) {
   const std::string& command = args[0];
   const Arguments rest(args.begin() + 1, args.end());
   setSignalNote("quillmark " + command + ": interrupted");
-  if (command == "ocr") return ocrCommand(rest, out, err);
-  if (command == "train") return trainCommand(rest, out, err);
-  if (command == "harvest") return harvestCommand(rest, out, err);
-  if (command == "render") return renderCommand(rest, out, err);
+  if (Command run = findCommand(command)) return run(rest, out, err);
+  if (command == "help" && !rest.empty()) {
+    if (Command topic = findCommand(rest[0])) return topic({"--help"}, out, err);
+    err << "quillmark: no help on '" << rest[0] << "' (try 'quillmark --help')\n";
+    return kExitUsage;
+  }
   if (command == "-h" || command == "--help" || command == "help") {
     out << kUsage;
     return kExitOk;
   }
   if (command == "--version") {
-    out << "quillmark " << QUILLMARK_VERSION << "\n";
+    out << "quillmark " << QUILLMARK_VERSION << "\n"
+        << "Leptonica " << QUILLMARK_LEPTONICA_VERSION << ", FreeType " << freetypeVersion()
+        << "\n";
     return kExitOk;
   }
   err << "quillmark: unknown command '" << command << "' (try 'quillmark --help')\n";

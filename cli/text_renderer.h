@@ -44,6 +44,9 @@ class TextRenderer {
 // lower case, upper case, digits, symbols.
 std::vector<std::string> alphabetLines();
 
+// The FreeType library's version, "2.12.1"; "unknown" when it does not start.
+std::string freetypeVersion();
+
 // Splits text into lines at '\n', dropping a '\r' before it and one final empty line.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -14,15 +14,10 @@ std::string glyphDumpName(const std::string& dumpPrefix, int lineIndex, int glyp
   return dumpPrefix + suffix;
 }
 
-namespace {
-
-// Spaces for a gap of `gap` blank columns: one per median width beyond the first.
 int spacesForGap(int gap, int medianWidth) {
   if (medianWidth <= 0 || gap <= medianWidth) return 0;
   return (gap - 1) / medianWidth;
 }
-
-}  // namespace
 
 void recognizeSegmentedPage(const PageSegmenter& segmenter, vadov::Network& network,
                             std::ostream& out, const std::string& dumpPrefix) {

@@ -15,6 +15,10 @@ namespace quillmark {
 // dumpPrefix + "<line>of<glyph>.bmp".
 std::string glyphDumpName(const std::string& dumpPrefix, int lineIndex, int glyphIndex);
 
+// Spaces the pass puts between two glyph boxes `gap` blank columns apart: one per median
+// width beyond the first, (gap - 1) div medianWidth once gap exceeds it; 0 otherwise.
+int spacesForGap(int gap, int medianWidth);
+
 // Recognises every glyph of the segmented page with `network` (256 inputs, at least 80
 // outputs) and writes one text line per page line to `out`, flushing after each. Spaces
 // go where the gap between two boxes exceeds the median glyph width: (gap - 1) div

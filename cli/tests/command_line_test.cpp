@@ -24,6 +24,8 @@ TEST(ParseArgumentsTest, AcceptsTheConventionalForms) {
       {{"--", "-o", "--alphabet"}, {"-o", "--alphabet"}, "", false},
       {{"-", "--output=-x"}, {"-"}, "-x", false},
       {{"-o", "--alphabet"}, {}, "--alphabet", false},
+      {{"-oout.txt", "page.png"}, {"page.png"}, "out.txt", false},
+      {{"-o-", "-o=x"}, {}, "=x", false},
   };
   for (const ParseCase& c : cases) {
     ParsedArguments parsed;
@@ -41,6 +43,8 @@ TEST(ParseArgumentsTest, RefusesWhatItCannotRead) {
       {{"-x"}, "unknown option '-x'"},
       {{"page", "-o"}, "option '-o' needs a value"},
       {{"--alphabet=yes"}, "option '--alphabet' takes no value"},
+      {{"-ofile", "-xvalue"}, "unknown option '-xvalue'"},
+      {{"--outputfile"}, "unknown option '--outputfile'"},
   };
   for (const auto& c : cases) {
     ParsedArguments parsed;
@@ -56,6 +60,20 @@ TEST(ParseArgumentsTest, KnowsHelpEverywhere) {
     std::string error;
     ASSERT_TRUE(parseArguments({"x", word}, kSpecs, parsed, error));
     EXPECT_TRUE(parsed.has("--help"));
+  }
+}
+
+TEST(AsksForHelpTest, HelpAnywhereAmongTheOptionsButNotAsAValue) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--bogus", "--help"}, true},
+      {{"-h", "-o"}, true},
+      {{"page", "--alphabet", "-h"}, true},
+      {{"-o", "--help"}, false},
+      {{"--", "--help"}, false},
+      {{"--output=x", "--bogus"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(asksForHelp(c.first, kSpecs), c.second) << c.first[0] << " " << c.first[1];
   }
 }
 

@@ -24,6 +24,8 @@ set(consumer_output "${run_output}")
 
 # The installed tool finds the installed network with no -e.
 run(${prefix}/bin/quillmark ocr ${prefix}/share/quillmark/example.png)
+string(ASCII 12 form_feed)
+string(REPLACE "${form_feed}" "" run_output "${run_output}")
 if(NOT "${run_output}A\n" STREQUAL "${consumer_output}")
   message(FATAL_ERROR "tool and consumer differ:\n${run_output}\n--\n${consumer_output}")
 endif()

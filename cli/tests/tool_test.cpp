@@ -148,6 +148,10 @@ TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
       {"ocr"},
       {"ocr", "page.png", "--bogus"},
       {"ocr", "page.png", "-e"},
+      {"ocr", "page.png", "--format", "pdf"},
+      {"ocr", "page.png", "-j", "0"},
+      {"ocr", "a.png", "-o", "x", "--output-dir", "d"},
+      {"ocr", "-", "-"},
       {"train", "samples"},
       {"train", "samples", "-e", "x.net", "--epochs", "0"},
       {"train", "samples", "-e", "x.net", "--epochs", "many"},
@@ -182,6 +186,10 @@ TEST_F(ToolTest, RenderWritesAPageAndNamesAMissingFont) {
   r = run({"render", folder_ / "none.ttf", "-s", "20", "-t", "a", "-o", folder_ / "x.png"});
   expectOneLineError(r, 1, "render");
   EXPECT_NE(r.err.find("none.ttf"), std::string::npos);
+  r = run({"render", kMono, "-s", "20", "-f", folder_.path().string(), "-o", folder_ / "x.png"});
+  expectOneLineError(r, 1, "render");
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(folder_.path() / "x.png"));
   r = run({"render", kMono, "-s", "20", "-f", folder_ / "none.txt", "-o", folder_ / "x.png"});
   expectOneLineError(r, 1, "render");
   EXPECT_NE(r.err.find("none.txt"), std::string::npos);
@@ -211,7 +219,12 @@ TEST_F(ToolTest, HarvestWritesSamplesAndReportsACountMismatch) {
   expectOneLineError(r, 1, "harvest");
   r = run({"harvest", folder_ / "none.png", folder_ / "truth.txt", "-d", folder_ / "more"});
   expectOneLineError(r, 1, "harvest");
-  EXPECT_NE(r.err.find("cannot load page image"), std::string::npos);
+  EXPECT_NE(r.err.find("none.png' does not exist"), std::string::npos) << r.err;
+  // Folders are made one level deep, as mkdir makes them.
+  r = run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "no/such/samples"});
+  expectOneLineError(r, 1, "harvest");
+  EXPECT_NE(r.err.find("no folder '" + (folder_ / "no/such") + "'"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(folder_.path() / "no"));
 }
 
 // Harvests running at the same time into one folder each keep every sample.
@@ -267,7 +280,7 @@ TEST_F(ToolTest, NonRegularOrOversizedInputsAreRefused) {
       {{"ocr", pagePath, "-e", "/dev/zero"}, "'/dev/zero': not a regular file"},
       {{"harvest", pagePath, "/dev/zero", "-d", samples}, "'/dev/zero': not a regular file"},
       {{"harvest", pagePath, fifo, "-d", samples}, "'" + fifo + "': not a regular file"},
-      {{"harvest", pagePath, folder_.path().string(), "-d", samples}, "it is a folder"},
+      {{"harvest", pagePath, folder_.path().string(), "-d", samples}, "is a folder"},
       {{"harvest", pagePath, big, "-d", samples}, "'" + big + "' is larger than 16 MB"},
       {{"render", kMono, "-s", "20", "-f", "/dev/zero", "-o", folder_ / "x.png"},
        "'/dev/zero': not a regular file"},
@@ -292,21 +305,21 @@ TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
   const std::string second = page("second.png", "efg");
   ToolRun r = run({"ocr", first, "-e", net});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "bb b\nb\n");
+  EXPECT_EQ(r.out, "bb b\nb\n\f");
   EXPECT_EQ(r.err, "");
 
   r = run({"ocr", first, second, "-e", net, "-o", folder_ / "out.txt", "--dump", folder_ / "dump",
            "--boxes", folder_ / "boxes.png"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(readFile(folder_ / "out.txt"), "bb b\nb\nbbb\n");
-  for (const char* name :
-       {"page1-char0of0.bmp", "page1-char0of2.bmp", "page1-char1of0.bmp", "page2-char0of2.bmp"}) {
+  EXPECT_EQ(readFile(folder_ / "out.txt"), "bb b\nb\n\fbbb\n\f");
+  for (const char* name : {"page1-char0000of0000.bmp", "page1-char0000of0002.bmp",
+                           "page1-char0001of0000.bmp", "page2-char0000of0002.bmp"}) {
     CImage glyph;
     EXPECT_TRUE(glyph.Load((folder_.path() / "dump" / name).c_str())) << name;
     EXPECT_EQ(glyph.GetWidth(), 16);
   }
-  EXPECT_FALSE(fs::exists(folder_.path() / "dump" / "page1-char0of3.bmp"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "dump" / "page1-char0000of0003.bmp"));
 
   // The picture is the page with red frames around the glyphs.
   CImage pageImage, boxes;
@@ -333,21 +346,150 @@ TEST_F(ToolTest, OcrDefaultsToTheBundledNetwork) {
 TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
   const std::string pagePath = page("page.png", "ab");
   writeFile(folder_ / "text.png", "not an image\n");
+  writeFile(folder_ / "empty.png", "");
+  writeFile(folder_ / "locked.png", readFile(pagePath));
+  fs::permissions(folder_.path() / "locked.png", fs::perms::none);
+  const bool rootReadsAnything = !readFile(folder_ / "locked.png").empty();
   writeFile(folder_ / "garbage.net", "hello world\n");
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"ocr", folder_ / "none.png", "-e", constantNetwork()}, "cannot load page image"},
-      {{"ocr", folder_ / "text.png", "-e", constantNetwork()}, "cannot load page image"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"ocr", folder_ / "none.png", "-e", constantNetwork()},
+       "page '" + (folder_ / "none.png") + "' does not exist"},
+      {{"ocr", folder_ / "text.png", "-e", constantNetwork()},
+       "page '" + (folder_ / "text.png") + "' is not an image the tool reads"},
+      {{"ocr", folder_ / "empty.png", "-e", constantNetwork()},
+       "page '" + (folder_ / "empty.png") + "' is empty"},
+      {{"ocr", folder_.path().string(), "-e", constantNetwork()},
+       "page '" + folder_.path().string() + "' is a folder"},
+      {{"ocr", folder_ / "locked.png", "-e", constantNetwork()},
+       "cannot read page '" + (folder_ / "locked.png") + "': Permission denied"},
+      {{"ocr", "-", "-e", constantNetwork()}, "standard input is empty"},
       {{"ocr", pagePath, "-e", folder_ / "none.net"}, "Couldn't open the file for reading"},
       {{"ocr", pagePath, "-e", folder_ / "garbage.net"}, "MultiLayerNetwork::MultiLayerNetwork()"},
       {{"ocr", pagePath, "-e", constantNetwork(100)}, "has 100 inputs"},
-      {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_ / "no/out.txt"}, "cannot write"},
+      {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_ / "no/out.txt"},
+       "cannot write output '" + (folder_ / "no/out.txt") + "': no folder"},
+      {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_.path().string()},
+       "cannot write output '" + folder_.path().string() + "': a folder"},
+      // Refused before any text is printed.
+      {{"ocr", pagePath, "-e", constantNetwork(), "--boxes", folder_ / "boxes.jpg"},
+       "boxes.jpg': name a .bmp, .png, .tif or .pnm file"},
+      {{"ocr", pagePath, "-e", constantNetwork(), "--dump", folder_ / "no/dump"},
+       "cannot make folder '" + (folder_ / "no/dump") + "': no folder"},
   };
-  for (const auto& c : cases) {
-    const ToolRun r = run(c.first);
+  for (const Case& c : cases) {
+    if (rootReadsAnything && c.args[1] == folder_ / "locked.png") continue;
+    const ToolRun r = run(c.args);
     expectOneLineError(r, 1, "ocr");
-    EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+  EXPECT_FALSE(fs::exists(folder_.path() / "no"));
+}
+
+// Shell pipelines: "-" and /dev/stdin read standard input, "-o -" and /dev/stdout write
+// standard output, and render writes PNG bytes there.
+TEST_F(ToolTest, PagesAndOutputsThroughPipes) {
+  const std::string net = constantNetwork();
+  const std::string pagePath = page("page.png", "ab c");
+  const std::string tool = quoted(QUILLMARK_TOOL);
+  const std::string out = folder_ / "piped.txt";
+  const std::string err = folder_ / "piped.err";
+  const std::string render =
+      tool + " render " + quoted(kMono) + " -s 24 -t 'ab c' -o - 2>" + quoted(err);
+  const std::string cases[] = {
+      tool + " ocr - -e " + quoted(net) + " <" + quoted(pagePath),
+      tool + " ocr /dev/stdin -e " + quoted(net) + " <" + quoted(pagePath),
+      "cat " + quoted(pagePath) + " | " + tool + " ocr - -e " + quoted(net) + " -o -",
+      "cat " + quoted(pagePath) + " | " + tool + " ocr /dev/stdin -e " + quoted(net),
+      tool + " ocr " + quoted(pagePath) + " -e " + quoted(net) + " -o /dev/stdout",
+      render + " | " + tool + " ocr - -e " + quoted(net),
+      tool + " render " + quoted(kMono) + " -s 24 -t 'ab c' -o /dev/stdout | " + tool +
+          " ocr - -e " + quoted(net),
+  };
+  for (const std::string& command : cases) {
+    SCOPED_TRACE(command);
+    const int raw = std::system((command + " >" + quoted(out)).c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    EXPECT_EQ(readFile(out), "bb b\n\f");
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+}
+
+TEST_F(ToolTest, FormFeedAfterEveryPageAndFailedPagesDoNotStopTheRun) {
+  const std::string net = constantNetwork();
+  const std::string first = page("first.png", "ab");
+  const std::string second = page("second.png", "a b\nc");
+  writeFile(folder_ / "broken.png", "not an image\n");
+  const ToolRun r =
+      run({"ocr", folder_ / "missing.png", first, folder_ / "broken.png", second, "-e", net});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "bb\n\fb b\nb\n\f");
+  EXPECT_EQ(r.err, "quillmark ocr: page '" + (folder_ / "missing.png") +
+                       "' does not exist\nquillmark ocr: page '" + (folder_ / "broken.png") +
+                       "' is not an image the tool reads (BMP, PNG, PNM, TIFF, JPEG)\n");
+  // Many threads, one network: the same bytes in the same order.
+  for (const char* jobs : {"1", "3", "8"}) {
+    const ToolRun parallel = run({"ocr", folder_ / "missing.png", first, folder_ / "broken.png",
+                                  second, first, second, "-e", net, "-j", jobs});
+    EXPECT_EQ(parallel.status, 1);
+    EXPECT_EQ(parallel.out, r.out + r.out) << jobs;
+    EXPECT_EQ(parallel.err, r.err) << jobs;
+  }
+}
+
+TEST_F(ToolTest, OutputDirGetsOneFilePerPage) {
+  const std::string net = constantNetwork();
+  const std::string first = page("first.png", "ab");
+  const std::string second = page("second.png", "a b");
+  for (const std::pair<const char*, const char*>& format :
+       {std::pair<const char*, const char*>{"text", ".txt"}, {"tsv", ".tsv"}, {"hocr", ".hocr"}}) {
+    SCOPED_TRACE(format.first);
+    const std::string dir = folder_ / (std::string("out-") + format.first);
+    const ToolRun r =
+        run({"ocr", first, second, "-e", net, "--format", format.first, "--output-dir", dir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const ToolRun alone = run({"ocr", second, "-e", net, "--format", format.first});
+    const std::string written = readFile(fs::path(dir) / (std::string("second") + format.second));
+    if (std::string(format.first) == "text") {
+      EXPECT_EQ(written, "b b\n");
+    } else {
+      EXPECT_EQ(written, alone.out);
+    }
+    EXPECT_TRUE(fs::exists(fs::path(dir) / (std::string("first") + format.second)));
+  }
+  const ToolRun clash = run(
+      {"ocr", first, folder_ / "other/first.png", "-e", net, "--output-dir", folder_ / "clash"});
+  expectOneLineError(clash, 1, "ocr");
+  EXPECT_NE(clash.err.find("two pages would write first.txt"), std::string::npos) << clash.err;
+  EXPECT_FALSE(fs::exists(folder_.path() / "clash"));
+}
+
+TEST_F(ToolTest, HelpWinsAndTopicsAndAttachedValues) {
+  const ToolRun help = run({"ocr", "--help"});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"ocr", "--bogus", "--help"}, {"ocr", "-j", "zero", "-h"}, {"help", "ocr"}}) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 0) << args[1];
+    EXPECT_EQ(r.out, help.out) << args[1];
+    EXPECT_EQ(r.err, "");
+  }
+  const ToolRun unknown = run({"help", "recognise"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "quillmark: no help on 'recognise' (try 'quillmark --help')\n");
+
+  const std::string pagePath = page("page.png", "ab");
+  const ToolRun attached = run({"ocr", pagePath, "-e" + constantNetwork(), "-j2"});
+  EXPECT_EQ(attached.status, 0) << attached.err;
+  EXPECT_EQ(attached.out, "bb\n\f");
+
+  const ToolRun version = run({"--version"});
+  EXPECT_NE(version.out.find("Leptonica "), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("FreeType "), std::string::npos) << version.out;
 }
 
 // An output is written only once it is complete, and never over an input.
@@ -358,7 +500,6 @@ TEST_F(ToolTest, OcrOutputsReplaceNothingUntilTheyAreComplete) {
   const std::string out = folder_ / "out.txt";
   writeFile(out, "earlier\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"ocr", pagePath, folder_ / "none.png", "-e", net, "-o", out}, "cannot load page image"},
       {{"ocr", pagePath, "-e", net, "-o", pagePath}, "both an input and an output"},
       {{"ocr", pagePath, "-e", net, "--boxes", pagePath}, "both an input and an output"},
       {{"ocr", pagePath, "-e", net, "-o", net}, "both an input and an output"},
@@ -379,7 +520,11 @@ TEST_F(ToolTest, OcrOutputsReplaceNothingUntilTheyAreComplete) {
   }
   const ToolRun r = run({"ocr", pagePath, "-e", net, "-o", "-"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "bb\n");
+  EXPECT_EQ(r.out, "bb\n\f");
+  // A page that fails is missing from the file, which holds the others once complete.
+  const ToolRun partial = run({"ocr", pagePath, folder_ / "none.png", "-e", net, "-o", out});
+  expectOneLineError(partial, 1, "ocr");
+  EXPECT_EQ(readFile(out), "bb\n\f");
 }
 
 TEST_F(ToolTest, RenderWritesThroughALinkAndToStandardOutput) {
@@ -414,7 +559,7 @@ TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
     EXPECT_EQ(readFile(folder_ / "set.txt").rfind("VADOV_FILE 1.0\n", 0), 0u);
     const ToolRun ocr = run({"ocr", pagePath, "-e", net});
     EXPECT_EQ(ocr.status, 0) << ocr.err;
-    EXPECT_EQ(ocr.out, "ab ba\n");
+    EXPECT_EQ(ocr.out, "ab ba\n\f");
   }
 }
 

@@ -1,0 +1,254 @@
+#include "cli/ocr_pages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "cli/box_overlay.h"
+#include "cli/commands.h"
+#include "cli/image_output.h"
+#include "cli/output_file.h"
+#include "cli/page_input.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What became of one page argument.
+struct Outcome {
+  bool done = false;
+  std::vector<PageText> pages;                    // one per image of the argument
+  std::vector<std::unique_ptr<CImage>> pictures;  // with --boxes, one per page
+  std::vector<std::string> dumps;                 // staged glyph files, by name
+  std::vector<std::string> errors;                // any error fails the argument
+};
+
+std::string frameTag(std::size_t frame, std::size_t frames) {
+  return frames == 1 ? "" : "frame" + std::to_string(frame + 1) + "-";
+}
+
+// Loads and reads argument `index` from `path`. Runs on a worker thread: it touches no
+// output and no private-folder bookkeeping, only the staged dump folder's files.
+void readArgument(const OcrPagesPlan& plan, std::size_t index, const std::string& path,
+                  const std::string& dumpStaging, Outcome& outcome) {
+  const std::string& argument = plan.pages[index];
+  const int pageNumber = static_cast<int>(index) + 1;
+  const int pageCount = static_cast<int>(plan.pages.size());
+  std::vector<std::unique_ptr<CImage>> images;
+  std::string error;
+  if (!loadPageImages(argument, path, images, error)) {
+    outcome.errors.push_back(error);
+    return;
+  }
+  for (std::size_t frame = 0; frame < images.size(); ++frame) {
+    const std::string tag = frameTag(frame, images.size());
+    reader::GlyphSink onGlyph;
+    std::string dumpError;
+    if (!dumpStaging.empty()) {
+      onGlyph = [&](int line, int glyph, const CImage& image) {
+        const std::string name =
+            fs::path(perPageName(tag + dumpFileName(line, glyph), pageNumber, pageCount))
+                .filename()
+                .string();
+        const std::string staged = (fs::path(dumpStaging) / name).string();
+        std::lock_guard<std::mutex> lock(imageCodecLock());
+        if (image.Save(staged.c_str())) {
+          outcome.dumps.push_back(name);
+        } else if (dumpError.empty()) {
+          dumpError = "cannot write glyph " + name;
+        }
+      };
+    }
+    try {
+      PageText page = plan.read(*images[frame], onGlyph);
+      page.result.index = static_cast<int>(frame);
+      if (!dumpError.empty()) outcome.errors.push_back(dumpError);
+      if (plan.boxes) {
+        auto picture = std::make_unique<CImage>();
+        if (!drawBoxOverlay(*images[frame], page.result, *picture)) {
+          outcome.errors.push_back("cannot draw the boxes of " + pageDisplayName(argument));
+          picture.reset();
+        }
+        outcome.pictures.push_back(std::move(picture));
+      }
+      outcome.pages.push_back(std::move(page));
+    } catch (const std::bad_alloc&) {
+      outcome.errors.push_back("out of memory reading " + pageDisplayName(argument));
+    } catch (const std::exception& e) {
+      outcome.errors.push_back("cannot read " + pageDisplayName(argument) + ": " + e.what());
+    }
+  }
+}
+
+// The file --output-dir gives image `frame` of `frames` of argument `argument`.
+std::string outputFileName(const OcrPagesPlan& plan, const std::string& argument, std::size_t frame,
+                           std::size_t frames) {
+  std::string stem = pageFileStem(argument);
+  if (frames > 1) stem += "-" + std::to_string(frame + 1);
+  return (fs::path(plan.outputDir) / (stem + formatExtension(plan.format))).string();
+}
+
+std::string formatPage(const OcrPagesPlan& plan, const PageText& page, int pageNumber,
+                       const std::string& argument) {
+  switch (plan.format) {
+    case PageFormat::kTsv:
+      return tsvPage(page.result, pageNumber);
+    case PageFormat::kHocr:
+      return hocrPage(page.result, pageNumber, argument);
+    case PageFormat::kText:
+      break;
+  }
+  return page.text + "\f";
+}
+
+std::string documentBegin(PageFormat format) {
+  if (format == PageFormat::kTsv) return tsvHeader();
+  if (format == PageFormat::kHocr) return hocrBegin();
+  return "";
+}
+
+std::string documentEnd(PageFormat format) {
+  return format == PageFormat::kHocr ? hocrEnd() : "";
+}
+
+}  // namespace
+
+std::string perPageName(const std::string& path, int pageNumber, int pageCount) {
+  if (pageCount == 1) return path;
+  const fs::path p = path;
+  return (p.parent_path() / ("page" + std::to_string(pageNumber) + "-" + p.filename().string()))
+      .string();
+}
+
+std::string dumpFileName(int line, int glyph) {
+  char name[64];
+  std::snprintf(name, sizeof name, "char%04dof%04d.bmp", line, glyph);
+  return name;
+}
+
+int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTempDir& scratch,
+                std::ostream& err) {
+  const std::size_t count = plan.pages.size();
+  std::vector<Outcome> outcomes(count);
+  // Streams are read here, in order, before any page is decoded.
+  std::vector<std::string> paths(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string error;
+    if (!stagePageInput(plan.pages[i], static_cast<int>(i), scratch, paths[i], error)) {
+      outcomes[i].errors.push_back(error);
+      outcomes[i].done = true;
+    }
+  }
+  std::string dumpStaging;
+  if (!plan.dumpDir.empty()) {
+    std::string error;
+    std::error_code ec;
+    if (!scratch.make(error)) {
+      err << "quillmark ocr: " << error << "\n";
+      return kExitFailure;
+    }
+    dumpStaging = scratch.file("dump");
+    fs::create_directory(dumpStaging, ec);
+  }
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (outcomes[i].done) continue;  // failed while staging
+      }
+      Outcome outcome;
+      readArgument(plan, i, paths[i], dumpStaging, outcome);
+      std::lock_guard<std::mutex> lock(mutex);
+      outcomes[i] = std::move(outcome);
+      outcomes[i].done = true;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  const int threads = std::max(1, std::min<int>(plan.threads, static_cast<int>(count)));
+  for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+
+  bool failed = false, outputBroken = false;
+  int pageNumber = 0;
+  const bool toStream = plan.outputDir.empty();
+  const auto writeOut = [&](const std::string& bytes) {
+    std::string error;
+    if (outputBroken || bytes.empty() || write(bytes, error)) return;
+    outputBroken = true;
+    std::lock_guard<std::mutex> lock(imageCodecLock());
+    err << "quillmark ocr: " << error << "\n";
+  };
+  if (toStream) writeOut(documentBegin(plan.format));
+  for (std::size_t i = 0; i < count; ++i) {
+    Outcome outcome;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&] { return outcomes[i].done; });
+      outcome = std::move(outcomes[i]);
+    }
+    for (std::size_t f = 0; f < outcome.pages.size(); ++f) {
+      if (toStream) {
+        writeOut(formatPage(plan, outcome.pages[f], ++pageNumber, plan.pages[i]));
+      } else {
+        // Each file is a document of its own: its pages count from 1.
+        const std::string body =
+            plan.format == PageFormat::kText
+                ? outcome.pages[f].text
+                : formatPage(plan, outcome.pages[f], static_cast<int>(f) + 1, plan.pages[i]);
+        std::string error;
+        const std::string file = outputFileName(plan, plan.pages[i], f, outcome.pages.size());
+        if (!writeOutputBytes(file, documentBegin(plan.format) + body + documentEnd(plan.format),
+                              error)) {
+          outcome.errors.push_back(error);
+        }
+      }
+      if (plan.boxes && f < outcome.pictures.size() && outcome.pictures[f]) {
+        const fs::path boxes = plan.boxPictures[i];
+        const std::string picture =
+            (boxes.parent_path() / (frameTag(f, outcome.pages.size()) + boxes.filename().string()))
+                .string();
+        std::string error;
+        std::lock_guard<std::mutex> lock(imageCodecLock());
+        if (!saveImageFile(*outcome.pictures[f], picture, scratch, error)) {
+          outcome.errors.push_back(error);
+        }
+      }
+    }
+    for (const std::string& dump : outcome.dumps) {
+      std::string error;
+      const std::string staged = (fs::path(dumpStaging) / dump).string();
+      if (!copyToOutput(staged, (fs::path(plan.dumpDir) / dump).string(), error)) {
+        outcome.errors.push_back(error);
+      }
+      std::error_code ec;
+      fs::remove(staged, ec);
+    }
+    if (!outcome.errors.empty()) {
+      failed = true;
+      std::lock_guard<std::mutex> lock(imageCodecLock());
+      for (const std::string& error : outcome.errors) err << "quillmark ocr: " << error << "\n";
+      err.flush();
+    }
+  }
+  if (toStream) writeOut(documentEnd(plan.format));
+  for (std::thread& worker : workers) worker.join();
+  return failed || outputBroken ? kExitFailure : kExitOk;
+}
+
+}  // namespace cli
+}  // namespace quillmark

@@ -1,0 +1,64 @@
+// The page loop of `quillmark ocr`: every page argument is loaded and read (on several
+// threads when asked), and the results are written in argument order, to one stream or to
+// one file per page. A page that fails is reported and the others are still read.
+#ifndef QUILLMARK_CLI_OCR_PAGES_H_
+#define QUILLMARK_CLI_OCR_PAGES_H_
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/page_formats.h"
+#include "cli/private_temp_dir.h"
+#include "image/cimage.h"
+#include "reader/classic_reading.h"
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace cli {
+
+// What one page reads as: its result and its text as the text format prints it.
+struct PageText {
+  reader::PageResult result;
+  std::string text;
+};
+
+// Reads one page image; `onGlyph` (may be empty) receives glyph images for --dump. May
+// throw; the page then fails with the exception's message. Called from several threads.
+using PageReadFunction =
+    std::function<PageText(const CImage& page, const reader::GlyphSink& onGlyph)>;
+
+struct OcrPagesPlan {
+  std::vector<std::string> pages;        // arguments, "-" for standard input
+  std::vector<std::string> boxPictures;  // with `boxes`: the picture of each argument
+  PageFormat format = PageFormat::kText;
+  std::string outputDir;  // one file per page there; else everything to `out`
+  std::string dumpDir;    // "" for no glyph dumps
+  bool boxes = false;     // draw the box pictures
+  int threads = 1;
+  PageReadFunction read;
+};
+
+// The file of page `pageNumber` (from 1) among `pageCount` when several share one name:
+// the name itself for one page, else "page<N>-<name>" in the same folder.
+std::string perPageName(const std::string& path, int pageNumber, int pageCount);
+
+// The glyph dump name of line `line`, glyph `glyph` (from 0): "char0007of0012.bmp",
+// zero-padded so names sort in reading order.
+std::string dumpFileName(int line, int glyph);
+
+// Where the results of the page loop go: the stream (standard output or the -o file), or
+// one file per page in the plan's outputDir. Called from the loop's own thread only.
+using WriteResults = std::function<bool(const std::string& bytes, std::string& error)>;
+
+// Runs the plan. Results go to `write` (unless outputDir), diagnostics to `err`, one line
+// each. Streams among the pages are read first, into `scratch`, which also holds the glyph
+// dumps until their page is written. 0 when every page was read and written, 1 otherwise.
+int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTempDir& scratch,
+                std::ostream& err);
+
+}  // namespace cli
+}  // namespace quillmark
+
+#endif  // QUILLMARK_CLI_OCR_PAGES_H_

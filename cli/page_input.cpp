@@ -1,0 +1,105 @@
+#include "cli/page_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/file_checks.h"
+#include "cli/output_file.h"
+
+namespace quillmark {
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Larger than any page image the codec accepts.
+constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+
+bool readStream(int fd, const std::string& name, std::string& bytes, std::string& error) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot read " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kMaxStreamBytes) {
+      error = name + " is larger than any page image";
+      return false;
+    }
+  }
+  if (bytes.empty()) {
+    error = name + " is empty";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::mutex& imageCodecLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string pageDisplayName(const std::string& argument) {
+  return argument == "-" ? "standard input" : "'" + argument + "'";
+}
+
+std::string pageFileStem(const std::string& argument) {
+  if (argument == "-") return "stdin";
+  const std::string stem = fs::path(argument).stem().string();
+  return stem.empty() ? "page" : stem;
+}
+
+bool stagePageInput(const std::string& argument, int index, PrivateTempDir& scratch,
+                    std::string& path, std::string& error) {
+  error = inputProblem(argument, "page");
+  if (!error.empty()) return false;
+  struct stat status {};
+  if (argument != "-" && stat(argument.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    path = argument;
+    return true;
+  }
+  const std::string name = argument == "-" ? "standard input" : "page '" + argument + "'";
+  const int fd = argument == "-" ? STDIN_FILENO : ::open(argument.c_str(), O_RDONLY);
+  if (fd < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string bytes;
+  const bool read = readStream(fd, name, bytes, error);
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!read || !scratch.make(error)) return false;
+  path = scratch.file("input-" + std::to_string(index));
+  return writeOutputBytes(path, bytes, error);
+}
+
+bool loadPageImages(const std::string& argument, const std::string& path,
+                    std::vector<std::unique_ptr<CImage>>& pages, std::string& error) {
+  pages.clear();
+  auto page = std::make_unique<CImage>();
+  bool loaded;
+  {
+    std::lock_guard<std::mutex> lock(imageCodecLock());
+    loaded = page->Load(path.c_str());
+  }
+  if (!loaded) {
+    error = notAnImage(argument);
+    return false;
+  }
+  pages.push_back(std::move(page));
+  return true;
+}
+
+}  // namespace cli
+}  // namespace quillmark

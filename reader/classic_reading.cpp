@@ -1,0 +1,102 @@
+#include "reader/classic_reading.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/character_table.h"
+#include "engine/decode_output.h"
+#include "engine/glyph_encoder.h"
+#include "engine/glyph_scaler.h"
+#include "engine/page_segmenter.h"
+#include "engine/recognition_pass.h"
+
+namespace quillmark {
+namespace reader {
+
+namespace {
+
+double clamp01(double value) {
+  return value > 0.0 ? std::min(value, 1.0) : 0.0;  // NaN gives 0
+}
+
+// The class DecodeOutput chose for `c`; -1 for '~'.
+int classOf(char c) {
+  if (c == '~') return -1;
+  for (int index = 0; index < kClassCount; ++index) {
+    if (CharacterTable(index) == c) return index;
+  }
+  return -1;
+}
+
+Glyph readGlyph(const GlyphBox& box, const double* outputs, int outputCount) {
+  const int usable = std::min(outputCount, kClassCount);
+  Glyph glyph;
+  glyph.box = Box{box.left, box.top, box.right, box.bottom + 1};
+  const char c = DecodeOutput(vadov::Vector(outputs, outputs + usable));
+  glyph.text = std::string(1, c);
+  const int chosen = classOf(c);
+  if (chosen < 0) return glyph;
+  double bestOther = 0.0;
+  for (int index = 0; index < usable; ++index) {
+    if (index != chosen) bestOther = std::max(bestOther, clamp01(outputs[index]));
+  }
+  glyph.confidence = clamp01(outputs[chosen]);
+  glyph.margin = clamp01(glyph.confidence - bestOther);
+  return glyph;
+}
+
+}  // namespace
+
+ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEvaluator& evaluate,
+                               const GlyphSink& onGlyph) {
+  PageSegmenter segmenter;
+  segmenter.image = &page;
+  segmenter.segment();
+  const std::vector<TextLine> lines = segmenter.getLines();
+
+  std::vector<double> inputs;
+  int rows = 0;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t g = 0; g < lines[l].boxes.size(); ++g) {
+      CImage glyph;
+      scaleGlyph(page, lines[l].boxes[g], glyph);
+      if (onGlyph) onGlyph(static_cast<int>(l), static_cast<int>(g), glyph);
+      const vadov::Vector encoded = GlyphEncoder(glyph);
+      if (encoded.size() != static_cast<std::size_t>(kGlyphInputs)) {
+        throw std::runtime_error("a glyph box of the page could not be scaled");
+      }
+      inputs.insert(inputs.end(), encoded.begin(), encoded.end());
+      ++rows;
+    }
+  }
+  std::vector<double> outputs(static_cast<std::size_t>(rows) * outputCount);
+  if (rows > 0) evaluate(inputs.data(), rows, outputs.data());
+
+  ClassicReading reading;
+  reading.page.width = page.GetWidth();
+  reading.page.height = page.GetHeight();
+  int row = 0;
+  for (const TextLine& textLine : lines) {
+    Line line;
+    std::string text;
+    for (std::size_t g = 0; g < textLine.boxes.size(); ++g, ++row) {
+      const Glyph glyph = readGlyph(
+          textLine.boxes[g], &outputs[static_cast<std::size_t>(row) * outputCount], outputCount);
+      const int spaces = g == 0 ? 0
+                                : spacesForGap(textLine.boxes[g].left - textLine.boxes[g - 1].right,
+                                               segmenter.medianWidth);
+      text.append(spaces, ' ');
+      text += glyph.text;
+      if (g == 0 || spaces > 0) line.words.emplace_back();
+      line.words.back().glyphs.push_back(glyph);
+    }
+    reading.text += text + "\n";
+    reading.page.lines.push_back(std::move(line));
+  }
+  settleBoxes(reading.page);
+  return reading;
+}
+
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,45 @@
+// The classic pass (profile segmentation, 16 x 16 glyphs, the 80-class table) read into a
+// PageResult, for callers that want its boxes and confidences, together with the exact text
+// the classic pass writes for the page.
+//
+// Glyph boxes are the segmenter's; words split where the classic pass puts spaces. A
+// glyph's confidence is the network's output for the class it was read as (0 for '~'),
+// clamped to [0, 1]; its margin is that output minus the best other output, clamped to
+// [0, 1]. Lines carry no baseline or x-height (0).
+//
+// Nothing here keeps state: readClassicPage may run on many threads at once if `evaluate`
+// may. It throws what `evaluate` throws, and std::bad_alloc.
+#ifndef QUILLMARK_READER_CLASSIC_READING_H_
+#define QUILLMARK_READER_CLASSIC_READING_H_
+
+#include <functional>
+#include <string>
+
+#include "image/cimage.h"
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+struct ClassicReading {
+  PageResult page;
+  std::string text;  // byte for byte what the classic pass writes, "\n" after each line
+};
+
+// Evaluates `rows` glyphs of 256 inputs each (one after the other) into `rows` rows of
+// `outputCount` outputs.
+using RowEvaluator = std::function<void(const double* inputs, int rows, double* outputs)>;
+
+// Called with every scaled 16 x 16 glyph image before it is evaluated (line and glyph
+// counted from 0), for dumps.
+using GlyphSink = std::function<void(int line, int glyph, const CImage& image)>;
+
+// Segments `page` and reads every glyph through one call of `evaluate`. `outputCount`
+// is the network's output count (outputs past the first 80 are ignored).
+ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEvaluator& evaluate,
+                               const GlyphSink& onGlyph = GlyphSink());
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_CLASSIC_READING_H_
