@@ -1,6 +1,8 @@
 #include "cli/recognize_pages.h"
 
 #include <new>
+#include <set>
+#include <vector>
 
 #include "cli/command_support.h"
 #include "engine/glyph_scaler.h"
@@ -8,9 +10,40 @@
 #include "engine/recognition_pass.h"
 #include "image/cimage.h"
 #include "neuralnet/exception.h"
+#include "neuralnet/layer.h"
+#include "neuralnet/neuron.h"
 
 namespace quillmark {
 namespace cli {
+
+bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& error) {
+  std::vector<int> labels;
+  std::vector<double> weights;
+  for (int l = 1; l <= network.getLayerCount(); ++l) {
+    const vadov::Layer& source = *network.getLayer(l - 1);
+    const vadov::Layer& layer = *network.getLayer(l);
+    for (int n = 0; n < layer.getSize(); ++n) {
+      const vadov::Neuron& neuron = *layer.getNeuron(n);
+      neuron.getWeights(labels, weights);
+      std::set<int> sources;
+      for (int label : labels) {
+        if (label / vadov::MAX_LAYER_SIZE != l - 1) {
+          error = "neuron " + std::to_string(neuron.getLabel()) + " has a link from neuron " +
+                  std::to_string(label) + " outside the layer before it";
+          return false;
+        }
+        sources.insert(label);
+      }
+      if (static_cast<int>(sources.size()) != source.getSize() || labels.size() != sources.size()) {
+        error = "neuron " + std::to_string(neuron.getLabel()) + " has " +
+                std::to_string(labels.size()) + " links where its layer needs " +
+                std::to_string(source.getSize()) + " (is the file cut short?)";
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
                                                                std::string& error) {
@@ -23,6 +56,10 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
     return nullptr;
   } catch (const std::bad_alloc&) {
     error = "out of memory reading network '" + path + "'";
+    return nullptr;
+  }
+  if (!checkFullyConnected(*network, error)) {
+    error = "network '" + path + "' is incomplete or inconsistent: " + error;
     return nullptr;
   }
   if (network->getInputCount() != kGlyphInputs) {

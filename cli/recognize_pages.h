@@ -12,8 +12,14 @@
 namespace quillmark {
 namespace cli {
 
+// True when every neuron after the input layer has exactly one link from each neuron of
+// the layer before it, as every network the tool trains has; false with `error` naming
+// the first neuron that does not. The library reads a file cut short without complaint
+// (it keeps the links it found), so the tool checks this before it trusts a network.
+bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& error);
+
 // Reads a recognition network; nullptr with the library's message (or the shape that is
-// wrong) in `error`.
+// wrong, or the links that are missing) in `error`.
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
                                                                std::string& error);
 

@@ -79,15 +79,20 @@ class ToolTest : public ::testing::Test {
     return path;
   }
 
-  // A network without links whose output biases make every glyph read as class 1 ('b'):
-  // sigmoid(2.2) is near 0.9 and sigmoid(-2.2) near 0.1.
-  std::string constantNetwork(int inputs = 256) {
+  // A network whose links all weigh 0 and whose output biases make every glyph read as
+  // class 1 ('b'): sigmoid(2.2) is near 0.9 and sigmoid(-2.2) near 0.1. `links` cuts the
+  // connection lines short, as a truncated file does.
+  std::string constantNetwork(int inputs = 256, int links = -1) {
     std::ostringstream file;
     file << "VADOV_FILE 1.0\nMultiLayerNetwork\nINPUTS " << inputs
          << "\nOUTPUTS 80\nSIZE 1\nSIZE 80\nBiases\n0\n";
     for (int i = 0; i < 80; ++i) file << (i == 1 ? "2.2" : "-2.2") << "\n";
     file << "Connections\n";
-    const std::string path = folder_ / ("constant" + std::to_string(inputs) + ".net");
+    for (int i = 0; i < inputs + 80 && i != links; ++i) {
+      file << (i < inputs ? i : 1000) << "," << (i < inputs ? 1000 : 2000 + i - inputs) << ",0\n";
+    }
+    const std::string path =
+        folder_ / ("constant" + std::to_string(inputs) + "-" + std::to_string(links) + ".net");
     writeFile(path, file.str());
     return path;
   }
@@ -351,6 +356,9 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
   fs::permissions(folder_.path() / "locked.png", fs::perms::none);
   const bool rootReadsAnything = !readFile(folder_ / "locked.png").empty();
   writeFile(folder_ / "garbage.net", "hello world\n");
+  // The bundled network cut to three quarters of its bytes.
+  const std::string bundled = readFile(std::string(QUILLMARK_SOURCE_DIR) + "/data/default.net");
+  writeFile(folder_ / "cut.net", bundled.substr(0, bundled.size() * 3 / 4));
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -370,6 +378,12 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
       {{"ocr", pagePath, "-e", folder_ / "none.net"}, "Couldn't open the file for reading"},
       {{"ocr", pagePath, "-e", folder_ / "garbage.net"}, "MultiLayerNetwork::MultiLayerNetwork()"},
       {{"ocr", pagePath, "-e", constantNetwork(100)}, "has 100 inputs"},
+      // Cut short after 300 of its 336 connection lines.
+      {{"ocr", pagePath, "-e", constantNetwork(256, 300)},
+       "is incomplete or inconsistent: neuron 2044 has 0 links where its layer needs 1"},
+      {{"ocr", pagePath, "-e", folder_ / "cut.net"}, "network '" + (folder_ / "cut.net") + "'"},
+      {{"ocr", pagePath, "-e", constantNetwork(256, 100)},
+       "is incomplete or inconsistent: neuron 1000 has 100 links where its layer needs 256"},
       {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_ / "no/out.txt"},
        "cannot write output '" + (folder_ / "no/out.txt") + "': no folder"},
       {{"ocr", pagePath, "-e", constantNetwork(), "-o", folder_.path().string()},
