@@ -96,7 +96,8 @@ extern "C" void onTerminatingSignal(int signal) {
       unlink(slot.path);
     }
   }
-  const std::sig_atomic_t length = noteLength;
+  // A closed pipe is the reader's choice: no note for it, as tools stay quiet then.
+  const std::sig_atomic_t length = signal == SIGPIPE ? 0 : noteLength;
   if (length > 0) {
     ssize_t ignored = write(STDERR_FILENO, note, static_cast<std::size_t>(length));
     (void)ignored;

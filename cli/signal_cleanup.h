@@ -1,7 +1,8 @@
 // What the tool leaves behind when a signal stops it: nothing. Files and folders are
 // registered while they exist; on SIGINT, SIGTERM, SIGHUP or SIGPIPE the handler removes
 // every registered file and folder tree (async-signal-safe calls only), writes the run's
-// note to stderr and ends the process with status 128 + the signal (130 for Ctrl-C).
+// note to stderr (not for SIGPIPE) and ends the process with status 128 + the signal
+// (130 for Ctrl-C).
 // SIGXFSZ is ignored, so a write past the file size limit fails (EFBIG) and is reported.
 // A signal the tool was started with ignored (nohup, a background job) stays ignored.
 // Registration is for one thread: register, unregister and block from the same thread.

@@ -556,6 +556,37 @@ TEST_F(ToolTest, RenderWritesThroughALinkAndToStandardOutput) {
   EXPECT_EQ(r.out.substr(0, 4), "\x89PNG");
 }
 
+// Past the file size limit a write fails with a message naming the file, and leaves
+// nothing behind, instead of the process dying of SIGXFSZ.
+TEST_F(ToolTest, AWritePastTheFileSizeLimitFailsWithAMessage) {
+  const std::string net = constantNetwork();
+  const std::string pagePath = page("page.png", "ab");
+  std::string lines;
+  for (int line = 0; line < 20; ++line) lines += "abcdefghijklmnopqrstuvwxyz\n";
+  const std::string text = lines;
+  const std::pair<std::string, std::string> cases[] = {
+      {"render " + quoted(kMono) + " -s 40 -t " + quoted(text) + " -o " +
+           quoted(folder_ / "out.bmp"),
+       "quillmark render: cannot write '" + (folder_ / "out.bmp") + "'"},
+      {"ocr " + quoted(pagePath) + " -e " + quoted(net) + " --boxes " + quoted(folder_ / "out.bmp"),
+       "quillmark ocr: cannot write '" + (folder_ / "out.bmp") + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    // ulimit -f counts blocks of 1024 bytes: the page pictures are larger.
+    const std::string command = "ulimit -f 4; exec " + quoted(QUILLMARK_TOOL) + " " + c.first +
+                                " >/dev/null 2>" + quoted(folder_ / "stderr");
+    const int raw = std::system(("sh -c " + quoted(command)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(readFile(folder_ / "stderr"), c.second + "\n");
+    for (const auto& entry : fs::directory_iterator(folder_.path())) {
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+      EXPECT_NE(entry.path().filename(), "out.bmp");
+    }
+  }
+}
+
 // The three steps of teaching a font, through the tool: render, harvest, train; then the
 // trained network reads the page back.
 TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
