@@ -167,18 +167,29 @@ def gaussian_noise(size, sigma, rng):
     return noise.point(table)
 
 
-def add_specks(page, size, rng, count):
-    """Dots of 1 to 3 pixels, each at least half an em from any ink, most in the gaps
-    between lines (where a profile segmenter takes them for a line of their own)."""
+def add_specks(page, size, rng, count, layout=None):
+    """Dots of 1 to 3 pixels clear of any ink: half of them in the gaps between lines
+    (where a profile segmenter takes a dot for a line of its own), the rest anywhere."""
     ink = page.point(lambda v: 255 if v < 200 else 0)
-    reach = ink.filter(ImageFilter.MaxFilter(2 * max(1, size // 4) + 1))
+    near = ink.filter(ImageFilter.MaxFilter(7))
+    far = ink.filter(ImageFilter.MaxFilter(2 * max(1, size // 4) + 1))
     draw = ImageDraw.Draw(page)
+    between = count // 2 if layout and len(layout.lines) > 1 else 0
     placed = 0
     for _ in range(count * 200):
         if placed == count:
             break
-        x = rng.randrange(2, page.width - 4)
-        y = rng.randrange(2, page.height - 4)
+        if placed < between:
+            line = rng.randrange(len(layout.lines) - 1)
+            top = layout.baseline(line) + layout.descent * 3 // 10
+            bottom = layout.baseline(line + 1) - layout.ascent * 8 // 10
+            x = rng.randrange(layout.margin, page.width - layout.margin)
+            y = rng.randrange(top, max(top + 1, bottom))
+            reach = near
+        else:
+            x = rng.randrange(2, page.width - 4)
+            y = rng.randrange(2, page.height - 4)
+            reach = far
         if reach.getpixel((x, y)):
             continue
         d = rng.choice([1, 2, 2, 3])
@@ -187,7 +198,7 @@ def add_specks(page, size, rng, count):
     return page
 
 
-def degrade(case, page, size, font_name):
+def degrade(case, page, size, font_name, layout=None):
     """The page for `case` from the natural page (grey levels, black on white). Returns an
     image and the file extension to save it with."""
     rng = random.Random(seed_for(case, font_name, size))
@@ -215,7 +226,7 @@ def degrade(case, page, size, font_name):
     if case == "inverted":
         return ImageOps.invert(page), "png"
     if case == "specks":
-        return add_specks(page.copy(), size, rng, 12), "png"
+        return add_specks(page.copy(), size, rng, 12, layout), "png"
     if case == "edge":
         # Cut the page just under the last line's lowest ink, so it touches the edge.
         box = ImageOps.invert(page).getbbox()
@@ -242,7 +253,7 @@ def make_page(out_dir, text_path, font_name, size, case, width_px=None, lines=No
     if case == "magick":
         draw_magick(path, size, layout, stem + ".png")
         return stem + ".png", truth
-    image, ext = degrade(case, draw_pillow(font, layout), size, font_name)
+    image, ext = degrade(case, draw_pillow(font, layout), size, font_name, layout)
     page_path = f"{stem}.{ext}"
     if ext == "jpg":
         image.save(page_path, quality=75)
