@@ -18,6 +18,10 @@ from statistics import NormalDist
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont, ImageOps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The code that makes the pages, as loaded: a cache of pages is named after it, so pages
+# made by an older copy are never taken for this one's.
+with open(os.path.abspath(__file__), "rb") as _source:
+    CODE_DIGEST = hashlib.sha256(_source.read()).hexdigest()
 TRUETYPE = "/usr/share/fonts/truetype"
 OPENTYPE = "/usr/share/fonts/opentype"
 
