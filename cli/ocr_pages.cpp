@@ -17,6 +17,7 @@
 #include "cli/image_output.h"
 #include "cli/output_file.h"
 #include "cli/page_input.h"
+#include "cli/signal_cleanup.h"
 
 namespace quillmark {
 namespace cli {
@@ -166,6 +167,7 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
   std::condition_variable finished;
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
+    const SignalBlock toTheMainThread;  // whose blocks then cover every registration
     for (std::size_t i = next++; i < count; i = next++) {
       {
         std::lock_guard<std::mutex> lock(mutex);

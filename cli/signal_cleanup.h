@@ -5,7 +5,9 @@
 // (130 for Ctrl-C).
 // SIGXFSZ is ignored, so a write past the file size limit fails (EFBIG) and is reported.
 // A signal the tool was started with ignored (nohup, a background job) stays ignored.
-// Registration is for one thread: register, unregister and block from the same thread.
+// Registration is for one thread: register, unregister and block from the same thread;
+// other threads the tool starts hold a SignalBlock for their whole life, so the signals
+// reach that thread and its blocks hold for the process.
 #ifndef QUILLMARK_CLI_SIGNAL_CLEANUP_H_
 #define QUILLMARK_CLI_SIGNAL_CLEANUP_H_
 
