@@ -5,6 +5,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/harvest.h"
+#include "cli/text_renderer.h"
 
 namespace quillmark {
 namespace cli {
@@ -13,6 +14,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark harvest PAGE TRUTH.txt -d DIR\n"
+    "       quillmark harvest --alphabet PAGE -d DIR\n"
     "Cuts a page of known text into training samples. The page is segmented as\n"
     "recognition does it; glyph j of text line i is paired with the j-th non-space\n"
     "character of the i-th non-blank line of TRUTH.txt, and the glyph's 16 x 16 image is\n"
@@ -26,8 +28,11 @@ const char kHelp[] =
     "nothing could be harvested (the page and the truth have different line counts).\n"
     "\n"
     "Options:\n"
-    "  -d, --dir DIR  folder for the samples (made when missing; its parent must exist)\n"
-    "  -h, --help     show this help\n";
+    "  -d, --dir DIR   folder for the samples (made when missing; its parent must exist)\n"
+    "      --alphabet  the page is an alphabet page, as 'quillmark render --alphabet'\n"
+    "                  draws it: its truth is the 80 characters in four lines (the\n"
+    "                  installed share/quillmark/alphabet.txt)\n"
+    "  -h, --help      show this help\n";
 
 }  // namespace
 
@@ -35,14 +40,25 @@ int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
   const char* name = "harvest";
   ParsedArguments parsed;
   int status = kExitOk;
-  if (!parseCommand(name, args, {{"-d", "--dir", true}}, kHelp, out, err, parsed, status))
+  if (!parseCommand(name, args, {{"-d", "--dir", true}, {"", "--alphabet", false}}, kHelp, out, err,
+                    parsed, status))
     return status;
   std::string error;
-  if (parsed.positional.size() != 2) return usageError(err, name, "expected PAGE and TRUTH.txt");
+  const bool alphabet = parsed.has("--alphabet");
+  if (alphabet && parsed.positional.size() != 1) {
+    return usageError(err, name, "expected one PAGE with --alphabet");
+  }
+  if (!alphabet && parsed.positional.size() != 2) {
+    return usageError(err, name, "expected PAGE and TRUTH.txt");
+  }
   if (!parsed.has("--dir")) return usageError(err, name, "missing -d DIR");
 
   std::string truth;
-  if (!readTextFile(parsed.positional[1], truth, error)) return failure(err, name, error);
+  if (alphabet) {
+    for (const std::string& line : alphabetLines()) truth += line + "\n";
+  } else if (!readTextFile(parsed.positional[1], truth, error)) {
+    return failure(err, name, error);
+  }
   HarvestResult result;
   std::ostringstream report;
   const bool done =

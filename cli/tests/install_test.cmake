@@ -54,4 +54,21 @@ run(${WORK_DIR}/pc-consumer)
 if(NOT "${run_output}" STREQUAL "${consumer_output}")
   message(FATAL_ERROR "pkg-config consumer differs:\n${run_output}\n--\n${consumer_output}")
 endif()
+
+# The README's recipe for a font of one's own, run from the installed tool in a folder of
+# its own (training shortened: the recipe's 2000 epochs take seconds the test need not).
+set(recipe ${WORK_DIR}/recipe)
+file(MAKE_DIRECTORY ${recipe})
+set(tool ${prefix}/bin/quillmark)
+foreach(step
+    "render;/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf;-s;24;--alphabet;-o;alphabet.png"
+    "harvest;--alphabet;alphabet.png;-d;samples"
+    "train;samples;-e;myfont.net;--epochs;20"
+    "ocr;alphabet.png;-e;myfont.net")
+  execute_process(COMMAND ${tool} ${step} WORKING_DIRECTORY ${recipe}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "recipe step failed (${status}): quillmark ${step}\n${out}\n${err}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})

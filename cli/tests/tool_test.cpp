@@ -304,6 +304,18 @@ TEST_F(ToolTest, NonRegularOrOversizedInputsAreRefused) {
   }
 }
 
+// The README's recipe: an alphabet page rendered and harvested against its own text.
+TEST_F(ToolTest, HarvestAnAlphabetPage) {
+  const std::string alphabet = folder_ / "alphabet.png";
+  ASSERT_EQ(run({"render", kMono, "-s", "20", "--alphabet", "-o", alphabet}).status, 0);
+  const ToolRun r = run({"harvest", "--alphabet", alphabet, "-d", folder_ / "samples"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "80 samples written to " + (folder_ / "samples") + "\n");
+  EXPECT_TRUE(fs::exists(folder_.path() / "samples" / "79_0000.bmp"));
+  expectOneLineError(run({"harvest", "--alphabet", alphabet, folder_ / "truth.txt", "-d", "x"}), 2,
+                     "harvest");
+}
+
 TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
   const std::string net = constantNetwork();
   const std::string first = page("first.png", "ab c\nd");
