@@ -20,6 +20,7 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Dispatches on the subcommand in args[0]; "--help" and "--version" are handled here.
 int runTool(const Arguments& args, std::ostream& out, std::ostream& err);

@@ -15,6 +15,7 @@
 #include "cli/ocr_pages.h"
 #include "cli/output_file.h"
 #include "cli/page_input.h"
+#include "cli/page_readers.h"
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
 
@@ -159,15 +160,7 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     plan.dumpDir = parsed.last("--dump");
     if (!makeFolder(plan.dumpDir, error)) return failure(err, name, error);
   }
-  plan.read = [&evaluator](const CImage& page, const reader::GlyphSink& onGlyph) {
-    reader::ClassicReading reading = reader::readClassicPage(
-        page, evaluator.outputCount(),
-        [&evaluator](const double* inputs, int rows, double* outputs) {
-          evaluator.evaluate(inputs, rows, outputs);
-        },
-        onGlyph);
-    return PageText{std::move(reading.page), std::move(reading.text)};
-  };
+  plan.read = classicPageReader(evaluator);
 
   // A file is written whole once the run is over: pages that failed are missing from it
   // (and reported), a failed write leaves an earlier file as it was.

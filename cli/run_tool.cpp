@@ -16,6 +16,7 @@ const char kUsage[] =
     "  train    train a network on a folder of samples: quillmark train SAMPLES_DIR -e NET\n"
     "  harvest  cut a page of known text into samples: quillmark harvest PAGE TRUTH.txt -d DIR\n"
     "  render   draw text in a font as a page image: quillmark render FONT -s PX -t TEXT -o PAGE\n"
+    "  eval     score a network on pages of known text: quillmark eval NET PAGE TRUTH.txt\n"
     "\n"
     "Run 'quillmark help COMMAND' (or 'quillmark COMMAND --help') for the options of a\n"
     "command.\n";
@@ -27,6 +28,7 @@ Command findCommand(const std::string& name) {
   if (name == "train") return trainCommand;
   if (name == "harvest") return harvestCommand;
   if (name == "render") return renderCommand;
+  if (name == "eval") return evalCommand;
   return nullptr;
 }
 

@@ -64,7 +64,12 @@ foreach(step
     "render;/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf;-s;24;--alphabet;-o;alphabet.png"
     "harvest;--alphabet;alphabet.png;-d;samples"
     "train;samples;-e;myfont.net;--epochs;20"
-    "ocr;alphabet.png;-e;myfont.net")
+    "ocr;alphabet.png;-e;myfont.net"
+    "render;/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf;-s;24;-t;Quick brown fox;-o;test.png"
+    "eval;myfont.net;test.png;test.txt")
+  if(step MATCHES "^eval")
+    file(WRITE ${recipe}/test.txt "Quick brown fox\n")
+  endif()
   execute_process(COMMAND ${tool} ${step} WORKING_DIRECTORY ${recipe}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)

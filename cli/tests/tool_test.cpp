@@ -138,7 +138,7 @@ TEST_F(ToolTest, TopLevelHelpVersionAndUnknownCommands) {
 }
 
 TEST_F(ToolTest, EverySubcommandHasHelp) {
-  for (const char* command : {"ocr", "train", "harvest", "render"}) {
+  for (const char* command : {"ocr", "train", "harvest", "render", "eval"}) {
     for (const char* flag : {"--help", "-h"}) {
       const ToolRun r = run({command, flag});
       EXPECT_EQ(r.status, 0) << command;
@@ -302,6 +302,30 @@ TEST_F(ToolTest, NonRegularOrOversizedInputsAreRefused) {
     EXPECT_FALSE(fs::exists(samples));
     EXPECT_FALSE(fs::exists(folder_ / "x.png"));
   }
+}
+
+// A page of known text scored: the constant network reads every glyph as 'b'.
+TEST_F(ToolTest, EvalScoresPagesOfKnownText) {
+  const std::string net = constantNetwork();
+  const std::string pagePath = page("page.png", "ab ba");
+  writeFile(folder_ / "truth.txt", "ab ba\n");
+  writeFile(folder_ / "right.txt", "bb bb\n");
+  ToolRun r = run({"eval", net, pagePath, folder_ / "truth.txt", pagePath, folder_ / "right.txt",
+                   folder_ / "none.png", folder_ / "truth.txt"});
+  EXPECT_EQ(r.status, 1);
+  // "ab ba" read as "bb bb": two of six characters (the line end counts) and both words.
+  EXPECT_EQ(r.out, "'" + pagePath +
+                       "': CER 33.33% (2 / 6 characters), WER 100.00% (2 / 2 words)\n" + "'" +
+                       pagePath + "': CER 0.00% (0 / 6 characters), WER 0.00% (0 / 2 words)\n" +
+                       "all 2 pages: CER 16.67% (2 / 12 characters), WER 50.00% (2 / 4 words)\n" +
+                       "most frequent confusions:\n  2  'a' -> 'b'\n");
+  EXPECT_EQ(r.err, "quillmark eval: page '" + (folder_ / "none.png") + "' does not exist\n");
+
+  r = run({"eval", net, pagePath, folder_ / "missing.txt"});
+  expectOneLineError(r, 1, "eval");
+  EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  expectOneLineError(run({"eval", net, pagePath}), 2, "eval");
 }
 
 // The README's recipe: an alphabet page rendered and harvested against its own text.

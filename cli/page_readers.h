@@ -1,0 +1,18 @@
+// The ways the tool reads a page image, as the page loop and eval call them.
+#ifndef QUILLMARK_CLI_PAGE_READERS_H_
+#define QUILLMARK_CLI_PAGE_READERS_H_
+
+#include "cli/network_evaluator.h"
+#include "cli/ocr_pages.h"
+
+namespace quillmark {
+namespace cli {
+
+// The classic pass with `evaluator` (which must outlive the function): its exact text,
+// boxes from its segmenter, confidences from the network outputs. Thread-safe.
+PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
+
+}  // namespace cli
+}  // namespace quillmark
+
+#endif  // QUILLMARK_CLI_PAGE_READERS_H_
