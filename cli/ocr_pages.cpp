@@ -214,7 +214,9 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
                 : formatPage(plan, outcome.pages[f], static_cast<int>(f) + 1, plan.pages[i]);
         std::string error;
         const std::string file = outputFileName(plan, plan.pages[i], f, outcome.pages.size());
-        if (!writeOutputBytes(file, documentBegin(plan.format) + body + documentEnd(plan.format),
+        // Names made from the pages' names are checked against the pages as they come.
+        if (!checkOutputsSpareInputs({file}, plan.pages, error) ||
+            !writeOutputBytes(file, documentBegin(plan.format) + body + documentEnd(plan.format),
                               error)) {
           outcome.errors.push_back(error);
         }
@@ -234,7 +236,9 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     for (const std::string& dump : outcome.dumps) {
       std::string error;
       const std::string staged = (fs::path(dumpStaging) / dump).string();
-      if (!copyToOutput(staged, (fs::path(plan.dumpDir) / dump).string(), error)) {
+      const std::string target = (fs::path(plan.dumpDir) / dump).string();
+      if (!checkOutputsSpareInputs({target}, plan.pages, error) ||
+          !copyToOutput(staged, target, error)) {
         outcome.errors.push_back(error);
       }
       std::error_code ec;

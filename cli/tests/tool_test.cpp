@@ -577,6 +577,20 @@ TEST_F(ToolTest, OcrOutputsReplaceNothingUntilTheyAreComplete) {
   EXPECT_EQ(readFile(out), "bb\n\f");
 }
 
+// A page kept in the dump folder under a dump's name is not replaced by its own glyph.
+TEST_F(ToolTest, GlyphDumpsSpareAPageInTheDumpFolder) {
+  const std::string net = constantNetwork();
+  fs::create_directories(folder_.path() / "dump");
+  const std::string pagePath = page("dump/char0000of0000.bmp", "ab");
+  const std::string pageBytes = readFile(pagePath);
+  const ToolRun r = run({"ocr", pagePath, "-e", net, "--dump", folder_ / "dump"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("'" + pagePath + "' is both an input and an output"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(pagePath), pageBytes);
+  EXPECT_TRUE(fs::exists(folder_ / "dump/char0000of0001.bmp"));  // the other glyph's dump
+}
+
 TEST_F(ToolTest, RenderWritesThroughALinkAndToStandardOutput) {
   fs::create_directories(folder_.path() / "real");
   const std::string link = folder_ / "link.png";
