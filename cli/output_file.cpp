@@ -158,7 +158,15 @@ bool OutputFile::open(const std::string& target, std::string& error, OutputMode 
     if (fd_ >= 0) {
       temporary_ = name;
       registration_ = CleanupRegistration(temporary_, false);
-      if (replacing_) fchmod(fd_, permissions);  // the old file's mode, umask or not
+      if (replacing_) {
+        // The old file's owner where we may keep it (root, or a group of ours), then its
+        // mode, umask or not; a failure leaves the new file ours, as a rename would.
+        if (fchown(fd_, status.st_uid, status.st_gid) != 0) {
+          const int ignored = fchown(fd_, static_cast<uid_t>(-1), status.st_gid);
+          (void)ignored;
+        }
+        fchmod(fd_, permissions);
+      }
       return true;
     }
     if (errno != EEXIST) break;

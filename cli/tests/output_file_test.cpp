@@ -53,6 +53,16 @@ TEST_F(OutputFileTest, NewAndReplacedFilesGetTheModeANormalWriteGives) {
   EXPECT_EQ(readFile(path), "second\n");
   EXPECT_EQ(permissions(path), 0600u);
   EXPECT_EQ(entries(), std::vector<std::string>{"out.txt"});
+
+  // Root replacing someone's file leaves it theirs, as writing into it would.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 12345, 12346), 0);
+    ASSERT_TRUE(writeOutputBytes(path, "third\n", error)) << error;
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 12345u);
+    EXPECT_EQ(status.st_gid, 12346u);
+  }
 }
 
 TEST_F(OutputFileTest, ASymlinkStaysALinkAndItsTargetIsReplaced) {
