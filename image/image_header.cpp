@@ -167,17 +167,27 @@ ImageProbe probeBmp(Source& in) {
 
 // ---- PNG: IHDR first; then every chunk is walked with its CRC up to IEND, so the
 // decoder never meets a damaged or truncated chunk (it would complain on stderr).
+// CRC-32 eight bytes at a time (slicing by eight): a page-sized PNG is walked at about
+// the speed it is read.
 std::uint32_t crc32Update(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
   static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     return t;
   }();
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t lo = crc ^ le32(p), hi = le32(p + 4);
+    crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
+          table[4][lo >> 24] ^ table[3][hi & 0xFF] ^ table[2][(hi >> 8) & 0xFF] ^
+          table[1][(hi >> 16) & 0xFF] ^ table[0][hi >> 24];
+  }
+  for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
@@ -233,29 +243,43 @@ bool isFrameMarker(int m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
+// The code of the next marker at or after `at`, with `at` moved past it; -1 at the end.
+// Entropy-coded bytes, stuffed FF 00, restart markers and fill bytes are passed over.
+int nextJpegMarker(Source& in, std::uint64_t& at) {
+  std::uint8_t block[4096];
+  bool afterFF = false;
+  while (at < in.size()) {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, in.size() - at));
+    if (!in.read(at, block, n)) return -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!afterFF) {
+        const void* ff = std::memchr(block + i, 0xFF, n - i);
+        if (ff == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - block);
+        afterFF = true;
+        continue;
+      }
+      const std::uint8_t b = block[i];
+      if (b == 0xFF) continue;
+      afterFF = false;
+      if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) continue;
+      at += i + 1;
+      return b;
+    }
+    at += n;
+  }
+  return -1;
+}
+
 ImageProbe probeJpeg(Source& in) {
   const ImageFormat jpeg = ImageFormat::kJpeg;
   ImageProbe probe;
   bool haveFrame = false;
   int scans = 0;
   std::uint64_t at = 2;
-  const std::uint64_t end = in.size();
   for (int markers = 0; markers < kMaxJpegMarkers; ++markers) {
-    std::uint8_t b = 0;
-    // Skip to the next marker: entropy-coded bytes, stuffed FF 00, restart markers and
-    // fill bytes all pass.
-    int marker = -1;
-    while (at < end) {
-      if (!in.read(at++, &b, 1)) break;
-      if (b != 0xFF) continue;
-      std::uint8_t next = 0xFF;
-      while (next == 0xFF && at < end) {
-        if (!in.read(at++, &next, 1)) break;
-      }
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) continue;
-      marker = next;
-      break;
-    }
+    const int marker = nextJpegMarker(in, at);
     if (marker < 0 || marker == 0xD9) break;  // end of data or end of image
     if (marker == 0x01) continue;             // TEM: no length
     std::uint8_t len[2];
