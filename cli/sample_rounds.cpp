@@ -40,7 +40,13 @@ bool stageSamplesInRounds(const std::string& folder, const std::string& staging,
     return false;
   }
   std::sort(names.begin(), names.end());
+  return stageSamples(folder, names, staging, true, staged, error);
+}
 
+bool stageSamples(const std::string& folder, const std::vector<std::string>& names,
+                  const std::string& staging, bool inRounds, int& staged, std::string& error) {
+  staged = 0;
+  std::error_code ec;
   fs::create_directories(staging, ec);
   const std::string prefix = (fs::path(folder) / "").string();
   std::map<int, int> samplesOfLabel;
@@ -49,7 +55,8 @@ bool stageSamplesInRounds(const std::string& folder, const std::string& staging,
     if (!sampleLabel(prefix + name, prefix, label)) continue;  // the corpus would skip it too
     const int round = samplesOfLabel[label]++;
     const fs::path target =
-        fs::path(staging) / roundSampleName(round, label, fs::path(name).extension().string());
+        fs::path(staging) /
+        (inRounds ? roundSampleName(round, label, fs::path(name).extension().string()) : name);
     fs::copy_file(fs::path(folder) / name, target, fs::copy_options::overwrite_existing, ec);
     if (ec) {
       error = "cannot copy '" + name + "' to '" + target.string() + "': " + ec.message();

@@ -8,6 +8,7 @@
 #define QUILLMARK_CLI_SAMPLE_ROUNDS_H_
 
 #include <string>
+#include <vector>
 
 namespace quillmark {
 namespace cli {
@@ -25,6 +26,12 @@ std::string roundSampleName(int round, int label, const std::string& extension);
 // cannot be read or a copy fails.
 bool stageSamplesInRounds(const std::string& folder, const std::string& staging, int& staged,
                           std::string& error);
+
+// Copies the files `names` (in name order) of `folder` into `staging` (created): under their
+// round names when `inRounds`, else under their own names. Names the corpus reads as no
+// class are left out. As above otherwise.
+bool stageSamples(const std::string& folder, const std::vector<std::string>& names,
+                  const std::string& staging, bool inRounds, int& staged, std::string& error);
 
 }  // namespace cli
 }  // namespace quillmark

@@ -12,8 +12,10 @@
 #include "cli/output_file.h"
 #include "cli/private_temp_dir.h"
 #include "cli/sample_rounds.h"
+#include "cli/sample_survey.h"
 #include "cli/signal_cleanup.h"
 #include "cli/train_progress.h"
+#include "cli/training_error.h"
 #include "cli/utf8.h"
 #include "engine/engine_state.h"
 #include "image/cimage.h"
@@ -123,16 +125,27 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   // training set and the network until it is moved into place.
   PrivateTempDir scratch;
   if (!scratch.make(error)) return failure(err, name, error);
-  EngineSettings settings;
-  settings.sampleFolder = folder;
-  if (order == "rounds") {
-    // In rounds order the engine walks a staged copy of the samples.
-    int staged = 0;
-    const std::string staging = scratch.file("staging");
-    if (!stageSamplesInRounds(folder, staging, staged, error)) return failure(err, name, error);
-    settings.sampleFolder = staging;
+  // The engine walks a staged copy of the usable samples: in rounds, or in name order.
+  SampleSurvey survey;
+  if (!surveySamples(folder, survey, error)) return failure(err, name, error);
+  for (const std::string& warning : survey.warnings)
+    err << "quillmark train: warning: " << warning << "\n";
+  if (survey.samples.empty()) {
+    return failure(err, name,
+                   "no samples in '" + folder + "'; '" + network.string() + "' not written");
   }
-  if (settings.sampleFolder.back() != '/') settings.sampleFolder += '/';
+  if (!survey.warnings.empty()) {
+    err << "quillmark train: training on " << survey.samples.size() << " samples, "
+        << survey.warnings.size() << " set aside\n";
+  }
+  EngineSettings settings;
+  int staged = 0;
+  settings.sampleFolder = scratch.file("staging");
+  if (!stageSamples(folder, survey.samples, settings.sampleFolder, order == "rounds", staged,
+                    error)) {
+    return failure(err, name, error);
+  }
+  settings.sampleFolder += '/';
   settings.trainingSetFile = scratch.file("training-set.txt");
   settings.dumpPrefix = "";
   const std::string trained = scratch.file("network.net");
@@ -140,8 +153,13 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   EngineState state(settings);
   state.Engine = widenUtf8(trained);
   TrainProgress progress(err, isatty(STDERR_FILENO) != 0);
-  options.onEpoch = [&](int done, int epochs) {
-    progress.update(done, epochs, static_cast<int>(state.sampleImages.size()));
+  TrainingError trainingError;
+  options.onNetwork = [&](int done, int epochs, const vadov::MultiLayerNetwork& trainedSoFar) {
+    if (trainingError.empty()) {
+      trainingError.setSamples(state.sampleImages, state.samplePaths, settings.sampleFolder);
+    }
+    progress.update(done, epochs, static_cast<int>(state.sampleImages.size()),
+                    [&] { return trainingError.of(trainedSoFar); });
   };
   // About a tenth of a second of training between reports.
   options.pairsPerReport = 2000;

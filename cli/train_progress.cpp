@@ -19,7 +19,7 @@ std::string formatDuration(double seconds) {
 }
 
 std::string formatProgress(int epochsDone, int epochs, double pairsPerSecond, double secondsLeft,
-                           bool bar) {
+                           bool bar, double trainingError) {
   std::string text;
   if (bar) {
     const int width = 30;
@@ -27,16 +27,21 @@ std::string formatProgress(int epochsDone, int epochs, double pairsPerSecond, do
         epochs > 0 ? static_cast<int>(static_cast<long long>(epochsDone) * width / epochs) : width;
     text = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
   }
-  char numbers[128];
-  std::snprintf(numbers, sizeof numbers, "epoch %d/%d, %.0f pairs/s, %s left", epochsDone, epochs,
-                pairsPerSecond, formatDuration(secondsLeft).c_str());
+  char error[48] = "";
+  if (trainingError >= 0) {
+    std::snprintf(error, sizeof error, ", training error %.1f%%", trainingError * 100.0);
+  }
+  char numbers[192];
+  std::snprintf(numbers, sizeof numbers, "epoch %d/%d%s, %.0f pairs/s, %s left", epochsDone, epochs,
+                error, pairsPerSecond, formatDuration(secondsLeft).c_str());
   return text + numbers;
 }
 
 TrainProgress::TrainProgress(std::ostream& err, bool terminal)
     : err_(err), terminal_(terminal), start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
 
-void TrainProgress::update(int epochsDone, int epochs, int pairs) {
+void TrainProgress::update(int epochsDone, int epochs, int pairs,
+                           const std::function<double()>& trainingError) {
   const auto now = std::chrono::steady_clock::now();
   const bool last = epochsDone >= epochs;
   if (terminal_) {
@@ -52,7 +57,14 @@ void TrainProgress::update(int epochsDone, int epochs, int pairs) {
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   const double perSecond = elapsed > 0 ? static_cast<double>(pairs) * epochsDone / elapsed : 0;
   const double left = epochsDone > 0 ? elapsed / epochsDone * (epochs - epochsDone) : 0;
-  const std::string text = formatProgress(epochsDone, epochs, perSecond, left, terminal_);
+  // On a terminal the error is measured at most once a second, and always at the end.
+  if (trainingError &&
+      (!terminal_ || last || lastError_ < 0 || now - lastErrorTime_ >= std::chrono::seconds(1))) {
+    lastError_ = trainingError();
+    lastErrorTime_ = now;
+  }
+  const std::string text = formatProgress(epochsDone, epochs, perSecond, left, terminal_,
+                                          trainingError ? lastError_ : -1);
   if (terminal_) {
     err_ << "\r" << text << "\x1b[K" << std::flush;
     drawn_ = true;

@@ -10,6 +10,7 @@
 
 #include "engine/hresult.h"
 #include "image/cimage.h"
+#include "neuralnet/multi_layer_network.h"
 #include "neuralnet/training_set.h"
 
 namespace quillmark {
@@ -40,7 +41,11 @@ struct TrainOptions {
   double momentum = 0.5;
   std::function<void(int epochsDone, int epochs)> onEpoch;  // optional progress
   std::function<bool()> cancelled;                          // optional; true stops, nothing saved
-  // With onEpoch or cancelled: the fewest pairs presented between two reports (and
+  // Optional, called right after onEpoch with the network as trained so far, for the
+  // caller's own measures (a training error). It must not change the network.
+  std::function<void(int epochsDone, int epochs, const vadov::MultiLayerNetwork& network)>
+      onNetwork;
+  // With onEpoch, onNetwork or cancelled: the fewest pairs presented between two reports (and
   // checks), in whole epochs; 0 reports after every epoch. Each report costs the network
   // a write-back of its packed copy, which a small set feels. The results do not change.
   int pairsPerReport = 0;

@@ -33,7 +33,7 @@ HRESULT EngineState::Train(const TrainOptions& options) {
     // anyone to report to, it is one call.
     const int pairs = static_cast<int>(sampleImages.size());
     int perCall = options.epochs;
-    if (options.onEpoch || options.cancelled) {
+    if (options.onEpoch || options.onNetwork || options.cancelled) {
       perCall = pairs > 0 && options.pairsPerReport > pairs ? options.pairsPerReport / pairs : 1;
     }
     const auto interrupted = [this, &options] {
@@ -47,6 +47,7 @@ HRESULT EngineState::Train(const TrainOptions& options) {
       network.train(*set, epochs, options.learningRate, options.momentum);
       done += epochs;
       if (options.onEpoch) options.onEpoch(done, options.epochs);
+      if (options.onNetwork) options.onNetwork(done, options.epochs, network);
     }
     if (interrupted()) return E_ABORT;
     network.save(networkName.c_str());

@@ -669,13 +669,14 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
   const std::pair<std::string, std::string> cases[] = {
       {folder_ / "none", "no folder"},
       {folder_ / "empty", "no samples"},
-      {folder_ / "big", "size"},
+      {folder_ / "big", "no samples"},
   };
   for (const auto& c : cases) {
     const ToolRun r = run({"train", c.first, "-e", net, "--epochs", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lastLine(r.err).rfind("quillmark train: ", 0), 0u) << r.err;
     EXPECT_NE(lastLine(r.err).find(c.second), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("epoch"), std::string::npos) << "failed only after training: " << r.err;
     EXPECT_EQ(readFile(net), "the earlier network\n");
   }
   // A network that could not be written is refused before training starts.
@@ -693,6 +694,36 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
 
 // NET through a symlink replaces the file it names and the link stays; a FIFO is written
 // in place; an output that would overwrite a sample, or the set on the network, is refused.
+// Files the engine would misread are set aside, each named in a warning, and training
+// runs on the others; the progress shows the training error.
+TEST_F(ToolTest, TrainWarnsAboutSamplesItSetsAside) {
+  const fs::path samples = folder_.path() / "samples";
+  fs::create_directories(samples);
+  const std::pair<const char*, int> files[] = {
+      {"1_0000.bmp", 16}, {"hello.bmp", 16}, {"99_0000.bmp", 16}, {"0_0000.bmp", 20}};
+  for (const auto& f : files) {
+    CImage image;
+    ASSERT_TRUE(image.Create(f.second, f.second, 24));
+    ASSERT_TRUE(image.Save((samples / f.first).c_str()));
+  }
+  writeFile((samples / "notes.txt").string(), "not an image\n");
+  const std::string net = folder_ / "net.net";
+  const ToolRun r = run({"train", samples.string(), "-e", net, "--epochs", "3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "trained on 1 samples for 3 epochs; network written to " + net + "\n");
+  const std::string expected[] = {
+      "quillmark train: warning: skipped '0_0000.bmp': it is 20 x 20 pixels, samples are 16 x 16\n",
+      "quillmark train: warning: skipped '99_0000.bmp': its class is not one of 0 to 79\n",
+      "quillmark train: warning: skipped 'hello.bmp': its name does not start with a class index\n",
+      "quillmark train: training on 1 samples, 3 set aside\n",
+  };
+  std::string warnings;
+  for (const std::string& line : expected) warnings += line;
+  EXPECT_EQ(r.err.rfind(warnings, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find("notes.txt"), std::string::npos);
+  EXPECT_NE(r.err.find("epoch 3/3, training error "), std::string::npos) << r.err;
+}
+
 TEST_F(ToolTest, TrainWritesTheNetworkWhereItsNameLeads) {
   const fs::path samples = glyphSamples("samples", 4);
   fs::create_directories(folder_.path() / "real");

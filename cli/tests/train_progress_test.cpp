@@ -23,6 +23,22 @@ TEST(FormatProgressTest, BarForTerminalsPlainForLogs) {
             "[###############...............] epoch 1000/2000, 10 pairs/s, 0:00 left");
   EXPECT_EQ(formatProgress(2000, 2000, 10, 0, true).substr(0, 32),
             "[##############################]");
+  EXPECT_EQ(formatProgress(500, 2000, 48000, 41, false, 0.0321),
+            "epoch 500/2000, training error 3.2%, 48000 pairs/s, 0:41 left");
+}
+
+// The error is measured for the lines written only, and shown on each.
+TEST(TrainProgressTest, TrainingErrorOnEveryLineWritten) {
+  std::ostringstream log;
+  TrainProgress progress(log, false);
+  int measured = 0;
+  for (int epoch = 1; epoch <= 200; ++epoch) {
+    progress.update(epoch, 200, 80, [&] { return ++measured / 100.0; });
+  }
+  EXPECT_EQ(measured, 20);
+  const std::string text = log.str();
+  EXPECT_NE(text.find("epoch 10/200, training error 1.0%"), std::string::npos) << text;
+  EXPECT_NE(text.find("epoch 200/200, training error 20.0%"), std::string::npos) << text;
 }
 
 TEST(TrainProgressTest, WritesTwentyLinesToALog) {

@@ -166,6 +166,31 @@ TEST_F(TrainingPassTest, TrainingBetweenReportsTrainsExactlyAsOneCall) {
   }
 }
 
+// The network a report sees is the one training has made so far: at the last report it
+// is the network that is saved, and looking at it changes nothing.
+TEST_F(TrainingPassTest, ReportsSeeTheNetworkAsTrainedSoFar) {
+  sample("0.bmp");
+  sample("5.bmp");
+  vadov::setRandomSeed(7);
+  ASSERT_EQ(state().Train(fewEpochs(4)), S_OK);
+  const std::string inOneCall = readFile(networkPath());
+
+  TrainOptions options = fewEpochs(4);
+  std::vector<int> seen;
+  const std::string lastSeen = folder.file("seen.net");
+  options.onNetwork = [&](int done, int epochs, const vadov::MultiLayerNetwork& network) {
+    seen.push_back(done);
+    EXPECT_EQ(epochs, 4);
+    EXPECT_EQ(network.getLayerCount(), 2);
+    if (done == epochs) network.save(lastSeen.c_str());
+  };
+  vadov::setRandomSeed(7);
+  ASSERT_EQ(state().Train(options), S_OK);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(readFile(networkPath()), inOneCall);
+  EXPECT_EQ(readFile(lastSeen), inOneCall);
+}
+
 TEST_F(TrainingPassTest, CancelledStopsWithoutSaving) {
   sample("0.bmp");
   writeFile(networkPath(), "the earlier network");
