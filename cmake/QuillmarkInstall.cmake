@@ -19,6 +19,13 @@ install(TARGETS ${quillmark_libraries}
         PUBLIC_HEADER DESTINATION ${QUILLMARK_HEADER_DIR}/neuralnet)
 if(TARGET quillmark)
   install(TARGETS quillmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(QUILLMARK_MAN_PAGES)
+    install(FILES ${QUILLMARK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  if(QUILLMARK_BASH_COMPLETION)
+    install(FILES ${QUILLMARK_BASH_COMPLETION}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quillmark)
+  endif()
 endif()
 
 # vadov names its public headers itself; the other two modules' are these.

@@ -76,4 +76,21 @@ foreach(step
     message(FATAL_ERROR "recipe step failed (${status}): quillmark ${step}\n${out}\n${err}")
   endif()
 endforeach()
+
+# Man pages (when help2man made them) and the bash completion are installed.
+if(EXISTS ${BUILD_DIR}/cli/man/quillmark.1)
+  foreach(page quillmark quillmark-ocr quillmark-train quillmark-harvest quillmark-render
+               quillmark-eval)
+    if(NOT EXISTS ${prefix}/share/man/man1/${page}.1)
+      message(FATAL_ERROR "man page ${page}.1 not installed")
+    endif()
+  endforeach()
+  file(READ ${prefix}/share/man/man1/quillmark-ocr.1 ocr_page)
+  if(NOT ocr_page MATCHES "output\\\\-dir")
+    message(FATAL_ERROR "the ocr man page does not describe --output-dir:\n${ocr_page}")
+  endif()
+endif()
+if(NOT EXISTS ${prefix}/share/bash-completion/completions/quillmark)
+  message(FATAL_ERROR "bash completion not installed")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
