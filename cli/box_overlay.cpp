@@ -11,6 +11,7 @@ namespace {
 
 const ColorRef kBandColor = 0x00FF0000;  // blue
 const ColorRef kBoxColor = 0x000000FF;   // red
+const ColorRef kGapColor = 0x0000C000;   // green
 
 void drawRow(CImage& image, int y, int left, int right, ColorRef color) {
   for (int x = left; x <= right; ++x) image.SetPixel(x, y, color);
@@ -42,7 +43,13 @@ bool drawBoxOverlay(const CImage& page, const reader::PageResult& result, CImage
   for (const reader::Line& line : result.lines) {
     drawRow(picture, line.box.top - 1, 0, width - 1, kBandColor);
     drawRow(picture, line.box.bottom, 0, width - 1, kBandColor);
-    for (const reader::Word& word : line.words) {
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+      const reader::Word& word = line.words[w];
+      if (w > 0) {
+        // A word gap: a bar down its middle, the line's height.
+        const int middle = (line.words[w - 1].box.right + word.box.left) / 2;
+        drawColumn(picture, middle, line.box.top, line.box.bottom - 1, kGapColor);
+      }
       for (const reader::Glyph& glyph : word.glyphs) {
         const reader::Box& box = glyph.box;
         drawRow(picture, box.top - 1, box.left - 1, box.right, kBoxColor);
@@ -53,6 +60,18 @@ bool drawBoxOverlay(const CImage& page, const reader::PageResult& result, CImage
     }
   }
   return true;
+}
+
+bool drawBoxOverlay(const GreyImage& page, const reader::PageResult& result, CImage& picture) {
+  CImage copy;
+  if (!copy.Create(page.width(), page.height(), 24)) return false;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const ColorRef level = page.at(x, y);
+      copy.SetPixel(x, y, level | (level << 8) | (level << 16));
+    }
+  }
+  return drawBoxOverlay(copy, result, picture);
 }
 
 }  // namespace cli

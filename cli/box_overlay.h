@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/cimage.h"
+#include "image/grey_image.h"
 #include "reader/page_result.h"
 
 namespace quillmark {
@@ -15,8 +16,12 @@ namespace cli {
 bool savableImageName(const std::string& path);
 
 // Makes `picture` a copy of `page` with a blue row just above and just below each line's
-// box and a red frame just outside each glyph box. False when the copy cannot be made.
+// box, a red frame just outside each glyph box and a green bar down the middle of each
+// word gap. False when the copy cannot be made.
 bool drawBoxOverlay(const CImage& page, const reader::PageResult& result, CImage& picture);
+
+// The same over a grey page (the reading path's page as it was read).
+bool drawBoxOverlay(const GreyImage& page, const reader::PageResult& result, CImage& picture);
 
 }  // namespace cli
 }  // namespace quillmark

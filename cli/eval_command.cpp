@@ -10,6 +10,7 @@
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
 #include "cli/text_score.h"
+#include "reader/model_for_network.h"
 
 namespace quillmark {
 namespace cli {
@@ -25,10 +26,12 @@ const char kHelp[] =
     "read; 'nothing' for a character dropped or one read that is not there). Trailing\n"
     "blanks and blank lines are ignored and runs of blanks count as one space.\n"
     "A page that cannot be read is reported and the others are still scored (exit 1).\n"
+    "Pages are read as 'quillmark ocr' reads them.\n"
     "\n"
     "Options:\n"
-    "      --top N  show the N most frequent confusions (0 to 1000; default 10)\n"
-    "  -h, --help   show this help\n";
+    "      --top N    show the N most frequent confusions (0 to 1000; default 10)\n"
+    "      --classic  read with the classic pass, as 'quillmark ocr --classic'\n"
+    "  -h, --help     show this help\n";
 
 std::string percent(double rate) {
   char text[32];
@@ -49,7 +52,8 @@ int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const char* name = "eval";
   ParsedArguments parsed;
   int status = kExitOk;
-  if (!parseCommand(name, args, {{"", "--top", true}}, kHelp, out, err, parsed, status)) {
+  if (!parseCommand(name, args, {{"", "--top", true}, {"", "--classic", false}}, kHelp, out, err,
+                    parsed, status)) {
     return status;
   }
   const std::vector<std::string>& words = parsed.positional;
@@ -70,8 +74,15 @@ int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(words[0], error);
   if (!network) return failure(err, name, error);
+  std::unique_ptr<reader::GlyphModel> model;
+  if (!parsed.has("--classic")) {
+    model = reader::modelForNetwork(*network, error);
+    if (!model) return failure(err, name, "network '" + words[0] + "': " + error);
+  }
   const NetworkEvaluator evaluator(std::move(network));
   const PageReadFunction read = classicPageReader(evaluator);
+  const GreyPageReadFunction readGrey =
+      model ? readingPageReader(evaluator, *model) : GreyPageReadFunction();
 
   PrivateTempDir scratch;
   TextScore total;
@@ -80,8 +91,10 @@ int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& page = words[1 + 2 * p];
     std::string path;
     std::vector<std::unique_ptr<CImage>> images;
+    std::vector<GreyImage> greyPages;
     if (!stagePageInput(page, static_cast<int>(p), scratch, path, error) ||
-        !loadPageImages(page, path, images, error)) {
+        !(readGrey ? loadGreyPages(page, path, greyPages, error)
+                   : loadPageImages(page, path, images, error))) {
       failure(err, name, error);
       status = kExitFailure;
       continue;
@@ -89,6 +102,10 @@ int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::string text;
     try {
       for (const auto& image : images) text += read(*image, reader::GlyphSink()).text;
+      for (const GreyImage& grey : greyPages) {
+        GreyImage asRead;
+        text += readGrey(grey, reader::GlyphSink(), asRead).text;
+      }
     } catch (const std::exception& e) {
       failure(err, name, "cannot read " + pageDisplayName(page) + ": " + e.what());
       status = kExitFailure;

@@ -14,6 +14,9 @@
 #include "engine/glyph_scaler.h"
 #include "engine/page_segmenter.h"
 #include "image/cimage.h"
+#include "image/page_preparation.h"
+#include "reader/classic_glyph_model.h"
+#include "reader/page_layout.h"
 
 namespace quillmark {
 namespace cli {
@@ -87,18 +90,87 @@ std::string sampleFileName(int label, int number) {
   return name;
 }
 
+namespace {
+
+// A page cut into lines of glyphs, each of which can be made into its 16 x 16 image.
+class HarvestCut {
+ public:
+  virtual ~HarvestCut() = default;
+  virtual std::vector<int> glyphsPerLine() const = 0;
+  virtual bool glyphImage(int line, int glyph, CImage& image) const = 0;
+};
+
+class ClassicCut : public HarvestCut {
+ public:
+  explicit ClassicCut(std::unique_ptr<CImage> page) : page_(std::move(page)) {
+    PageSegmenter segmenter;
+    segmenter.image = page_.get();
+    segmenter.segment();
+    lines_ = segmenter.getLines();
+  }
+  std::vector<int> glyphsPerLine() const override {
+    std::vector<int> counts;
+    for (const TextLine& line : lines_) counts.push_back(static_cast<int>(line.boxes.size()));
+    return counts;
+  }
+  bool glyphImage(int line, int glyph, CImage& image) const override {
+    return scaleGlyph(*page_, lines_[line].boxes[glyph], image);
+  }
+
+ private:
+  std::unique_ptr<CImage> page_;
+  std::vector<TextLine> lines_;
+};
+
+// Without a network touching glyphs are not split: there is no reading to choose a cut by.
+class ReadingCut : public HarvestCut {
+ public:
+  explicit ReadingCut(const GreyImage& page)
+      : page_(preparePage(page)), layout_(reader::layoutPage(page_.ink)) {}
+  std::vector<int> glyphsPerLine() const override {
+    std::vector<int> counts;
+    for (const reader::LayoutLine& line : layout_.lines) {
+      counts.push_back(static_cast<int>(line.glyphs.size()));
+    }
+    return counts;
+  }
+  bool glyphImage(int line, int glyph, CImage& image) const override {
+    const reader::GlyphCut& cut = layout_.lines[line].glyphs[glyph];
+    const GreyImage own = reader::cutInk(layout_, cut);
+    reader::GlyphView view;
+    view.grey = &page_.grey;
+    view.ink = &page_.ink;
+    view.own = &own;
+    view.box = cut.box;
+    view.baseline = layout_.lines[line].baseline;
+    view.xHeight = layout_.lines[line].xHeight;
+    return reader::ClassicGlyphModel().glyphImage(view, image);
+  }
+
+ private:
+  PreparedPage page_;
+  reader::PageLayout layout_;
+};
+
+}  // namespace
+
 bool harvestPage(const std::string& pagePath, const std::string& truthText,
                  const std::string& folder, std::ostream& report, HarvestResult& result,
-                 std::string& error) {
+                 std::string& error, bool classic) {
   result = HarvestResult();
   PrivateTempDir scratch;
   std::string staged;
-  std::vector<std::unique_ptr<CImage>> pages;
-  if (!stagePageInput(pagePath, 0, scratch, staged, error) ||
-      !loadPageImages(pagePath, staged, pages, error)) {
-    return false;
+  if (!stagePageInput(pagePath, 0, scratch, staged, error)) return false;
+  std::unique_ptr<HarvestCut> page;
+  if (classic) {
+    std::vector<std::unique_ptr<CImage>> pages;
+    if (!loadPageImages(pagePath, staged, pages, error)) return false;
+    page.reset(new ClassicCut(std::move(pages.front())));
+  } else {
+    std::vector<GreyImage> pages;
+    if (!loadGreyPages(pagePath, staged, pages, error)) return false;
+    page.reset(new ReadingCut(pages.front()));
   }
-  const CImage& page = *pages.front();
   // Blank truth lines are dropped: a blank line of text leaves no text line on a page.
   std::vector<std::vector<std::uint32_t>> truthLines;
   std::vector<int> truthLineNumbers;
@@ -112,10 +184,7 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
     truthLineNumbers.push_back(static_cast<int>(i) + 1);
   }
 
-  PageSegmenter segmenter;
-  segmenter.image = &page;
-  segmenter.segment();
-  const std::vector<TextLine> lines = segmenter.getLines();
+  const std::vector<int> lines = page->glyphsPerLine();
   if (lines.size() != truthLines.size()) {
     error = "the page has " + std::to_string(lines.size()) + " text lines, the truth has " +
             std::to_string(truthLines.size()) + " non-blank lines; nothing written";
@@ -126,16 +195,16 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
   std::map<int, int> next = nextSampleNumbers(folder);
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<GlyphBox>& boxes = lines[i].boxes;
+    const std::size_t glyphs = static_cast<std::size_t>(lines[i]);
     const std::vector<std::uint32_t>& characters = truthLines[i];
-    if (boxes.size() != characters.size()) {
-      report << "line " << i + 1 << " (truth line " << truthLineNumbers[i] << "): " << boxes.size()
+    if (glyphs != characters.size()) {
+      report << "line " << i + 1 << " (truth line " << truthLineNumbers[i] << "): " << glyphs
              << " glyphs on the page, " << characters.size()
              << " characters in the truth; nothing written for it\n";
       ++result.linesSkipped;
       continue;
     }
-    for (std::size_t j = 0; j < boxes.size(); ++j) {
+    for (std::size_t j = 0; j < glyphs; ++j) {
       const int label =
           characters[j] < 0x80 ? characterIndex(static_cast<char>(characters[j])) : -1;
       if (label < 0) {
@@ -145,7 +214,7 @@ bool harvestPage(const std::string& pagePath, const std::string& truthText,
         continue;
       }
       CImage glyph;
-      if (!scaleGlyph(page, boxes[j], glyph)) {
+      if (!page->glyphImage(static_cast<int>(i), static_cast<int>(j), glyph)) {
         error = "cannot scale glyph " + std::to_string(j + 1) + " of line " + std::to_string(i + 1);
         return false;
       }

@@ -27,9 +27,11 @@ std::string sampleFileName(int label, int number);
 // with single lines or characters are written to `report`, one line each, and counted in
 // `result`. Returns false with `error` when nothing can be harvested: the page or the
 // truth does not read, their line counts differ, or the folder cannot be made.
+// The page is cut as the reading path cuts it (the first page of a multi-page file), or
+// with `classic` as the classic pass does.
 bool harvestPage(const std::string& pagePath, const std::string& truthText,
                  const std::string& folder, std::ostream& report, HarvestResult& result,
-                 std::string& error);
+                 std::string& error, bool classic = false);
 
 }  // namespace cli
 }  // namespace quillmark

@@ -13,13 +13,15 @@ namespace cli {
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark harvest PAGE TRUTH.txt -d DIR\n"
-    "       quillmark harvest --alphabet PAGE -d DIR\n"
+    "Usage: quillmark harvest PAGE TRUTH.txt -d DIR [--classic]\n"
+    "       quillmark harvest --alphabet PAGE -d DIR [--classic]\n"
     "Cuts a page of known text into training samples. The page is segmented as\n"
-    "recognition does it; glyph j of text line i is paired with the j-th non-space\n"
-    "character of the i-th non-blank line of TRUTH.txt, and the glyph's 16 x 16 image is\n"
-    "written into DIR as LABEL_NNNN.bmp (LABEL the class index, e.g. 26_0007.bmp for\n"
-    "'A'), numbered on from the samples already there; a sample takes only a free name.\n"
+    "recognition does it (as 'quillmark ocr' does, or with --classic as the classic\n"
+    "pass does; touching glyphs are not split); glyph j of text line i is paired with\n"
+    "the j-th non-space character of the i-th non-blank line of TRUTH.txt, and the\n"
+    "glyph's 16 x 16 image is written into DIR as LABEL_NNNN.bmp (LABEL the class index,\n"
+    "e.g. 26_0007.bmp for 'A'), numbered on from the samples already there; a sample\n"
+    "takes only a free name.\n"
     "TRUTH.txt is UTF-8 (a byte order mark is skipped).\n"
     "\n"
     "A line whose glyph count differs from its character count is reported and nothing\n"
@@ -32,6 +34,7 @@ const char kHelp[] =
     "      --alphabet  the page is an alphabet page, as 'quillmark render --alphabet'\n"
     "                  draws it: its truth is the 80 characters in four lines (the\n"
     "                  installed share/quillmark/alphabet.txt)\n"
+    "      --classic   cut the page as 'quillmark ocr --classic' does\n"
     "  -h, --help      show this help\n";
 
 }  // namespace
@@ -40,8 +43,9 @@ int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
   const char* name = "harvest";
   ParsedArguments parsed;
   int status = kExitOk;
-  if (!parseCommand(name, args, {{"-d", "--dir", true}, {"", "--alphabet", false}}, kHelp, out, err,
-                    parsed, status))
+  if (!parseCommand(name, args,
+                    {{"-d", "--dir", true}, {"", "--alphabet", false}, {"", "--classic", false}},
+                    kHelp, out, err, parsed, status))
     return status;
   std::string error;
   const bool alphabet = parsed.has("--alphabet");
@@ -61,8 +65,8 @@ int harvestCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
   }
   HarvestResult result;
   std::ostringstream report;
-  const bool done =
-      harvestPage(parsed.positional[0], truth, parsed.last("--dir"), report, result, error);
+  const bool done = harvestPage(parsed.positional[0], truth, parsed.last("--dir"), report, result,
+                                error, parsed.has("--classic"));
   std::string problems = report.str();
   for (std::size_t start = 0; start < problems.size();) {
     std::size_t end = problems.find('\n', start);

@@ -18,6 +18,7 @@
 #include "cli/page_readers.h"
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
+#include "reader/model_for_network.h"
 
 namespace quillmark {
 namespace cli {
@@ -28,10 +29,17 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark ocr PAGE... [-e NET] [-o OUT | --output-dir DIR] [--format FORMAT]\n"
-    "                     [-j N] [--dump DIR] [--boxes IMG]\n"
-    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG) and writes what it reads, the\n"
-    "pages in the order given. PAGE '-' is standard input. A page that cannot be read is\n"
-    "reported and the others are still read; the exit status is then 1.\n"
+    "                     [-j N] [--dump DIR] [--boxes IMG] [--classic]\n"
+    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG; every page of a TIFF) and\n"
+    "writes what it reads, the pages in the order given. PAGE '-' is standard input. A\n"
+    "page that cannot be read is reported and the others are still read; the exit status\n"
+    "is then 1.\n"
+    "\n"
+    "Each page is prepared first (grey, inverted when light on dark, background levelled,\n"
+    "binarised, deskewed), cut into glyphs by its connected ink (touching glyphs split\n"
+    "where the network reads the pieces better), and words are found from each line's\n"
+    "own spacing. --classic runs the classic pass instead: the page as it is, cut at\n"
+    "blank rows and columns, one space per median glyph width of a gap.\n"
     "\n"
     "Formats:\n"
     "  text  one line per text line of the page, a form feed after each page\n"
@@ -49,8 +57,10 @@ const char kHelp[] =
     "  -j, --jobs N          read N pages at a time (1 to 256; default: one per core)\n"
     "      --dump DIR        save every scaled 16 x 16 glyph in DIR as charLLLLofGGGG.bmp\n"
     "                        (line L, glyph G); with several pages as pageN-char...\n"
-    "      --boxes IMG       save a picture of the page with its lines (blue) and glyph\n"
-    "                        boxes (red) drawn over it; with several pages, pageN-IMG\n"
+    "      --boxes IMG       save a picture of the page with its lines (blue), glyph\n"
+    "                        boxes (red) and word gaps (green) drawn over it; with\n"
+    "                        several pages, pageN-IMG\n"
+    "      --classic         read with the classic pass\n"
     "  -h, --help            show this help\n";
 
 // --output-dir names its files after the pages: two pages with one name would collide.
@@ -80,7 +90,8 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                      {"", "--format", true},
                      {"-j", "--jobs", true},
                      {"", "--dump", true},
-                     {"", "--boxes", true}},
+                     {"", "--boxes", true},
+                     {"", "--classic", false}},
                     kHelp, out, err, parsed, status))
     return status;
   std::string error;
@@ -151,6 +162,11 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
   std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(networkPath, error);
   if (!network) return failure(err, name, error);
+  std::unique_ptr<reader::GlyphModel> model;
+  if (!parsed.has("--classic")) {
+    model = reader::modelForNetwork(*network, error);
+    if (!model) return failure(err, name, "network '" + networkPath + "': " + error);
+  }
   const NetworkEvaluator evaluator(std::move(network));
 
   if (!plan.outputDir.empty() && !makeFolder(plan.outputDir, error)) {
@@ -161,6 +177,7 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!makeFolder(plan.dumpDir, error)) return failure(err, name, error);
   }
   plan.read = classicPageReader(evaluator);
+  if (model) plan.readGrey = readingPageReader(evaluator, *model);
 
   // A file is written whole once the run is over: pages that failed are missing from it
   // (and reported), a failed write leaves an earlier file as it was.

@@ -47,13 +47,17 @@ void readArgument(const OcrPagesPlan& plan, std::size_t index, const std::string
   const int pageNumber = static_cast<int>(index) + 1;
   const int pageCount = static_cast<int>(plan.pages.size());
   std::vector<std::unique_ptr<CImage>> images;
+  std::vector<GreyImage> greyPages;
   std::string error;
-  if (!loadPageImages(argument, path, images, error)) {
+  const bool loaded = plan.readGrey ? loadGreyPages(argument, path, greyPages, error)
+                                    : loadPageImages(argument, path, images, error);
+  if (!loaded) {
     outcome.errors.push_back(error);
     return;
   }
-  for (std::size_t frame = 0; frame < images.size(); ++frame) {
-    const std::string tag = frameTag(frame, images.size());
+  const std::size_t frames = plan.readGrey ? greyPages.size() : images.size();
+  for (std::size_t frame = 0; frame < frames; ++frame) {
+    const std::string tag = frameTag(frame, frames);
     reader::GlyphSink onGlyph;
     std::string dumpError;
     if (!dumpStaging.empty()) {
@@ -72,12 +76,17 @@ void readArgument(const OcrPagesPlan& plan, std::size_t index, const std::string
       };
     }
     try {
-      PageText page = plan.read(*images[frame], onGlyph);
+      GreyImage asRead;
+      PageText page = plan.readGrey ? plan.readGrey(greyPages[frame], onGlyph, asRead)
+                                    : plan.read(*images[frame], onGlyph);
+      if (plan.readGrey) greyPages[frame] = GreyImage();
       page.result.index = static_cast<int>(frame);
       if (!dumpError.empty()) outcome.errors.push_back(dumpError);
       if (plan.boxes) {
         auto picture = std::make_unique<CImage>();
-        if (!drawBoxOverlay(*images[frame], page.result, *picture)) {
+        const bool drawn = plan.readGrey ? drawBoxOverlay(asRead, page.result, *picture)
+                                         : drawBoxOverlay(*images[frame], page.result, *picture);
+        if (!drawn) {
           outcome.errors.push_back("cannot draw the boxes of " + pageDisplayName(argument));
           picture.reset();
         }

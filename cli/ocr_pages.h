@@ -12,6 +12,7 @@
 #include "cli/page_formats.h"
 #include "cli/private_temp_dir.h"
 #include "image/cimage.h"
+#include "image/grey_image.h"
 #include "reader/classic_reading.h"
 #include "reader/page_result.h"
 
@@ -29,6 +30,11 @@ struct PageText {
 using PageReadFunction =
     std::function<PageText(const CImage& page, const reader::GlyphSink& onGlyph)>;
 
+// The same for the reading path, which loads every page of a file in grey; `asRead`
+// receives the page as it was read (prepared, deskewed), which --boxes draws on.
+using GreyPageReadFunction = std::function<PageText(
+    const GreyImage& page, const reader::GlyphSink& onGlyph, GreyImage& asRead)>;
+
 struct OcrPagesPlan {
   std::vector<std::string> pages;        // arguments, "-" for standard input
   std::vector<std::string> boxPictures;  // with `boxes`: the picture of each argument
@@ -38,6 +44,7 @@ struct OcrPagesPlan {
   bool boxes = false;     // draw the box pictures
   int threads = 1;
   PageReadFunction read;
+  GreyPageReadFunction readGrey;  // when set, pages are read with it instead of `read`
 };
 
 // The file of page `pageNumber` (from 1) among `pageCount` when several share one name:

@@ -10,6 +10,7 @@
 
 #include "cli/file_checks.h"
 #include "cli/output_file.h"
+#include "image/page_images.h"
 
 namespace quillmark {
 namespace cli {
@@ -99,6 +100,17 @@ bool loadPageImages(const std::string& argument, const std::string& path,
   }
   pages.push_back(std::move(page));
   return true;
+}
+
+bool loadGreyPages(const std::string& argument, const std::string& path,
+                   std::vector<GreyImage>& pages, std::string& error) {
+  bool loaded;
+  {
+    std::lock_guard<std::mutex> lock(imageCodecLock());
+    loaded = quillmark::loadPageImages(path, pages);
+  }
+  if (!loaded) error = notAnImage(argument);
+  return loaded;
 }
 
 }  // namespace cli

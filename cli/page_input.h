@@ -11,6 +11,7 @@
 
 #include "cli/private_temp_dir.h"
 #include "image/cimage.h"
+#include "image/grey_image.h"
 
 namespace quillmark {
 namespace cli {
@@ -36,6 +37,11 @@ bool stagePageInput(const std::string& argument, int index, PrivateTempDir& scra
 // Thread-safe. False with `error` when it is not an image the codec reads.
 bool loadPageImages(const std::string& argument, const std::string& path,
                     std::vector<std::unique_ptr<CImage>>& pages, std::string& error);
+
+// The reading path's pages of `path` (every page of a multi-page TIFF) in grey.
+// Thread-safe. False with `error` when it is not an image the codec reads.
+bool loadGreyPages(const std::string& argument, const std::string& path,
+                   std::vector<GreyImage>& pages, std::string& error);
 
 }  // namespace cli
 }  // namespace quillmark

@@ -1,5 +1,8 @@
 #include "cli/page_readers.h"
 
+#include "image/page_preparation.h"
+#include "reader/reader.h"
+
 namespace quillmark {
 namespace cli {
 
@@ -12,6 +15,21 @@ PageReadFunction classicPageReader(const NetworkEvaluator& evaluator) {
         },
         onGlyph);
     return PageText{std::move(reading.page), std::move(reading.text)};
+  };
+}
+
+GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
+                                       const reader::GlyphModel& model) {
+  const reader::Reader pageReader(model, evaluator.outputCount(),
+                                  [&evaluator](const double* inputs, int rows, double* outputs) {
+                                    evaluator.evaluate(inputs, rows, outputs);
+                                  });
+  return [pageReader](const GreyImage& page, const reader::GlyphSink& onGlyph, GreyImage& asRead) {
+    PreparedPage prepared = preparePage(page);
+    reader::PageResult result = pageReader.readPrepared(prepared, 0, onGlyph);
+    asRead = std::move(prepared.grey);
+    std::string text = result.text();
+    return PageText{std::move(result), std::move(text)};
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/network_evaluator.h"
 #include "cli/ocr_pages.h"
+#include "reader/glyph_model.h"
 
 namespace quillmark {
 namespace cli {
@@ -11,6 +12,11 @@ namespace cli {
 // The classic pass with `evaluator` (which must outlive the function): its exact text,
 // boxes from its segmenter, confidences from the network outputs. Thread-safe.
 PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
+
+// The reading path with `evaluator` and `model` (both must outlive the function): the page
+// prepared, cut into glyphs by components and read through the model. Thread-safe.
+GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
+                                       const reader::GlyphModel& model);
 
 }  // namespace cli
 }  // namespace quillmark

@@ -59,6 +59,10 @@ bool decodeImageFile(const char* path, Raster& out);
 bool encodeImageFile(const char* path, const Raster& in);
 
 #ifndef _WIN32
+// Reads a whole image file (a regular file, not empty, at most 1 GB) into `bytes`.
+// False on any failure.
+bool readImageFileBytes(const char* path, std::string& bytes);
+
 // Held around every call into Leptonica and the libraries under it (the reading path
 // takes it too), so that their messages never interleave. Not recursive.
 std::unique_lock<std::mutex> codecLock();

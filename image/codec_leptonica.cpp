@@ -166,6 +166,10 @@ bool decodeImageFile(const char* path, Raster& out) {
   return true;
 }
 
+bool readImageFileBytes(const char* path, std::string& bytes) {
+  return path != nullptr && *path != '\0' && readWholeFile(path, bytes);
+}
+
 bool encodeImageFile(const char* path, const Raster& in) {
   if (path == nullptr || *path == '\0') return false;
   const int format = formatForName(path);

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "image/cimage.h"
 #include "image/grey_image.h"
 #include "reader/page_result.h"
 
@@ -19,10 +20,13 @@ namespace reader {
 // One glyph as segmentation found it. The images are the whole prepared page (not owned,
 // alive for the call): `grey` after preparation (0 black, 255 white, text dark) and `ink`
 // its binarisation (0 ink, 255 paper). `box` is the glyph's box on the page; `baseline`
-// and `xHeight` are its line's (see Line).
+// and `xHeight` are its line's (see Line). `own`, when given, is the glyph's own ink alone,
+// box-sized (own->at(x - box.left, y - box.top)): neighbours reaching into the box and
+// the other piece of a split glyph are left out of it.
 struct GlyphView {
   const GreyImage* grey = nullptr;
   const GreyImage* ink = nullptr;
+  const GreyImage* own = nullptr;
   Box box;
   int baseline = 0;
   int xHeight = 0;
@@ -41,6 +45,22 @@ class GlyphModel {
 
   // The character (UTF-8) of output `index`.
   virtual std::string classText(int index) const = 0;
+
+  // The character of output `index` read from `glyph`: a model whose encoding loses
+  // something the view still shows (the classic one loses the glyph's size) settles it
+  // here. By default classText(index).
+  virtual std::string classText(int index, const GlyphView& glyph) const {
+    (void)glyph;
+    return classText(index);
+  }
+
+  // A picture of what encode() reads from `glyph`, for glyph dumps and training samples;
+  // false (the default) for a model that has none.
+  virtual bool glyphImage(const GlyphView& glyph, CImage& image) const {
+    (void)glyph;
+    (void)image;
+    return false;
+  }
 };
 
 }  // namespace reader

@@ -1,4 +1,7 @@
 #include "cli/harvest.h"
+#include "image/page_images.h"
+#include "reader/classic_glyph_model.h"
+#include "reader/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +71,15 @@ TEST(SampleFileNameTest, TheCorpusReadsTheLabelBack) {
   EXPECT_EQ(sampleFileName(26, 7), "26_0007.bmp");
 }
 
-// A harvested sample is the glyph image recognition makes of the same box.
+// A harvested sample is the glyph image recognition makes of the same box: the classic
+// pass's with --classic, the reading path's otherwise.
 TEST_F(HarvestTest, SamplesAreTheGlyphsRecognitionSees) {
   const std::string page = renderPage({"Ab", "c1"});
   HarvestResult result;
   std::ostringstream report;
   std::string error;
-  ASSERT_TRUE(harvestPage(page, "Ab\nc1\n", samples_.string(), report, result, error)) << error;
+  ASSERT_TRUE(harvestPage(page, "Ab\nc1\n", samples_.string(), report, result, error, true))
+      << error;
   EXPECT_EQ(report.str(), "");
   EXPECT_EQ(result.samplesWritten, 4);
   EXPECT_EQ(fileNames(samples_),
@@ -90,6 +95,31 @@ TEST_F(HarvestTest, SamplesAreTheGlyphsRecognitionSees) {
   expectSamePixels(dumps + "0of1.bmp", (samples_ / "1_0000.bmp").string());
   expectSamePixels(dumps + "1of0.bmp", (samples_ / "2_0000.bmp").string());
   expectSamePixels(dumps + "1of1.bmp", (samples_ / "52_0000.bmp").string());
+}
+
+TEST_F(HarvestTest, ReadingPathSamplesAreTheGlyphsItReads) {
+  // An i and a j: their dots are parts of their glyphs, not glyphs of their own.
+  const std::string page = renderPage({"Aij", "c1?"});
+  HarvestResult result;
+  std::ostringstream report;
+  std::string error;
+  ASSERT_TRUE(harvestPage(page, "Aij\nc1?\n", samples_.string(), report, result, error)) << error;
+  EXPECT_EQ(report.str(), "");
+  EXPECT_EQ(result.samplesWritten, 6);
+
+  std::vector<GreyImage> pages;
+  ASSERT_TRUE(loadPageImages(page, pages));
+  vadov::TwoLayerNetwork network(256, 2, 80);
+  const reader::ClassicGlyphModel model;
+  const reader::Reader reader(network, model);
+  const std::string dumps = folder_ / "char";
+  reader.read(pages.front(), 0, [&](int line, int glyph, const CImage& image) {
+    EXPECT_TRUE(image.Save(glyphDumpName(dumps, line, glyph).c_str()));
+  });
+  expectSamePixels(dumps + "0of0.bmp", (samples_ / "26_0000.bmp").string());
+  expectSamePixels(dumps + "0of1.bmp", (samples_ / "8_0000.bmp").string());
+  expectSamePixels(dumps + "0of2.bmp", (samples_ / "9_0000.bmp").string());
+  expectSamePixels(dumps + "1of2.bmp", (samples_ / "68_0000.bmp").string());
 }
 
 TEST_F(HarvestTest, SkipsALineWhoseCountsDiffer) {

@@ -374,6 +374,20 @@ TEST_F(ToolTest, OcrWritesEveryPageInOrder) {
   EXPECT_GT(red, 0);
 }
 
+// The reading path finds one space in a wide gap; --classic keeps the classic rule of one
+// space per median glyph width.
+TEST_F(ToolTest, OcrSpacesByTheLineUnlessClassic) {
+  const std::string net = constantNetwork();
+  const std::string wide = page("wide.png", "ab     c\nd");
+  const ToolRun reading = run({"ocr", wide, "-e", net});
+  EXPECT_EQ(reading.status, 0) << reading.err;
+  EXPECT_EQ(reading.out, "bb b\nb\n\f");
+  const ToolRun classic = run({"ocr", wide, "-e", net, "--classic"});
+  EXPECT_EQ(classic.status, 0) << classic.err;
+  EXPECT_NE(classic.out.find("bb  "), std::string::npos) << classic.out;
+  EXPECT_EQ(classic.out.substr(classic.out.size() - 5), "b\nb\n\f");
+}
+
 // Run from a build, the tool reads with the source tree's bundled network.
 TEST_F(ToolTest, OcrDefaultsToTheBundledNetwork) {
   const std::string data = std::string(QUILLMARK_SOURCE_DIR) + "/data/";

@@ -1,0 +1,132 @@
+// Page preparation with Leptonica's own functions.
+#include "image/page_preparation.h"
+
+#include <leptonica/allheaders.h>
+
+#include <cmath>
+#include <memory>
+
+namespace quillmark {
+
+namespace {
+
+// Grey levels ink and paper must differ by for a page to hold anything.
+constexpr float kLeastContrast = 32.0f;
+// Background levelling tiles: larger than the strokes of ordinary text.
+constexpr int kBackgroundTile = 24;
+// Skew corrections outside this range are not skew (or not found reliably).
+constexpr float kLeastSkew = 0.2f;
+constexpr float kMostSkew = 6.0f;
+constexpr float kLeastSkewConfidence = 2.0f;
+
+struct PixDeleter {
+  void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+struct NumaDeleter {
+  void operator()(NUMA* numa) const { numaDestroy(&numa); }
+};
+
+PixPtr toPix(const GreyImage& image) {
+  PixPtr pix(pixCreate(image.width(), image.height(), 8));
+  if (!pix) return pix;
+  l_uint32* row = pixGetData(pix.get());
+  const int wpl = pixGetWpl(pix.get());
+  const std::uint8_t* src = image.data();
+  for (int y = 0; y < image.height(); ++y, row += wpl) {
+    for (int x = 0; x < image.width(); ++x) SET_DATA_BYTE(row, x, *src++);
+  }
+  return pix;
+}
+
+// 8-bit grey or 1-bit (1 = ink) to a grey image, ink black.
+GreyImage fromPix(PIX* pix) {
+  const int width = pixGetWidth(pix);
+  const int height = pixGetHeight(pix);
+  const bool binary = pixGetDepth(pix) == 1;
+  GreyImage image(width, height);
+  const l_uint32* row = pixGetData(pix);
+  const int wpl = pixGetWpl(pix);
+  std::uint8_t* dst = image.data();
+  for (int y = 0; y < height; ++y, row += wpl) {
+    for (int x = 0; x < width; ++x) {
+      *dst++ = binary ? (GET_DATA_BIT(row, x) ? 0 : 255)
+                      : static_cast<std::uint8_t>(GET_DATA_BYTE(row, x));
+    }
+  }
+  return image;
+}
+
+// Otsu's split of the page's grey levels: the dark class (ink) and the light one.
+struct Split {
+  int threshold = 128;  // levels below are ink
+  float darkLevel = 0, lightLevel = 255;
+  float darkCount = 0, lightCount = 0;
+
+  bool bothClasses() const { return darkCount > 0 && lightCount > 0; }
+};
+
+bool splitLevels(PIX* pix, Split& split) {
+  const double pixels = static_cast<double>(pixGetWidth(pix)) * pixGetHeight(pix);
+  const int factor = std::max(1, static_cast<int>(std::sqrt(pixels / 4e6)));
+  std::unique_ptr<NUMA, NumaDeleter> histogram(pixGetGrayHistogram(pix, factor));
+  if (!histogram) return false;
+  l_int32 index = 0;
+  if (numaSplitDistribution(histogram.get(), 0.0f, &index, &split.darkLevel, &split.lightLevel,
+                            &split.darkCount, &split.lightCount, nullptr) != 0) {
+    return false;
+  }
+  // Halfway between the two classes' means: Otsu's split index itself can sit anywhere
+  // in an empty stretch of levels (a page of pure black and white).
+  split.threshold = static_cast<int>(std::lround((split.darkLevel + split.lightLevel) / 2));
+  return true;
+}
+
+PixPtr levelBackground(PIX* grey, int threshold) {
+  PixPtr levelled(pixBackgroundNorm(grey, nullptr, nullptr, kBackgroundTile, kBackgroundTile,
+                                    threshold, kBackgroundTile * kBackgroundTile / 4, 255, 2, 2));
+  return levelled ? std::move(levelled) : PixPtr(pixCopy(nullptr, grey));
+}
+
+}  // namespace
+
+PreparedPage preparePage(const GreyImage& page) {
+  PreparedPage prepared;
+  prepared.grey = page;
+  prepared.ink = GreyImage(page.width(), page.height());
+  if (page.empty()) return prepared;
+  PixPtr grey = toPix(page);
+  Split split;
+  if (!grey || !splitLevels(grey.get(), split)) return prepared;
+  if (!split.bothClasses() || split.lightLevel - split.darkLevel < kLeastContrast) return prepared;
+  // The paper is what most of the page is.
+  if (split.darkCount > split.lightCount) {
+    pixInvert(grey.get(), grey.get());
+    prepared.inverted = true;
+    if (!splitLevels(grey.get(), split)) return prepared;
+  }
+
+  PixPtr levelled = levelBackground(grey.get(), split.threshold);
+  grey.reset();
+  if (!levelled || !splitLevels(levelled.get(), split) || !split.bothClasses()) return prepared;
+  PixPtr ink(pixThresholdToBinary(levelled.get(), split.threshold));
+  if (!ink) return prepared;
+
+  l_float32 angle = 0, confidence = 0;
+  if (pixFindSkew(ink.get(), &angle, &confidence) == 0 && confidence >= kLeastSkewConfidence &&
+      std::fabs(angle) >= kLeastSkew && std::fabs(angle) <= kMostSkew) {
+    const float radians = angle * static_cast<float>(M_PI / 180.0);
+    PixPtr rotated(pixRotate(levelled.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    PixPtr rotatedInk(rotated ? pixThresholdToBinary(rotated.get(), split.threshold) : nullptr);
+    if (rotatedInk) {
+      levelled = std::move(rotated);
+      ink = std::move(rotatedInk);
+      prepared.skewDegrees = angle;
+    }
+  }
+  prepared.grey = fromPix(levelled.get());
+  prepared.ink = fromPix(ink.get());
+  return prepared;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,27 @@
+// Page preparation for the reading path: a grey page made ready for segmentation. Light
+// text on a dark page is inverted, the background levelled to white (tints and uneven
+// lighting go), the page binarised at a threshold found from its own grey levels, and a
+// skew of up to about 5 degrees found and rotated away (the page keeps its size; corners
+// brought in are white). A page without contrast (blank, noise only) gives no ink.
+//
+// preparePage is a pure function of its argument: thread-safe, owns nothing after it
+// returns, throws only std::bad_alloc. Linux builds only.
+#ifndef QUILLMARK_IMAGE_PAGE_PREPARATION_H_
+#define QUILLMARK_IMAGE_PAGE_PREPARATION_H_
+
+#include "image/grey_image.h"
+
+namespace quillmark {
+
+struct PreparedPage {
+  GreyImage grey;  // levelled and deskewed: text dark, paper 255; the input's size
+  GreyImage ink;   // its binarisation: 0 ink, 255 paper
+  bool inverted = false;
+  double skewDegrees = 0.0;  // the rotation applied, counter-clockwise positive
+};
+
+PreparedPage preparePage(const GreyImage& page);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_IMAGE_PAGE_PREPARATION_H_

@@ -1,0 +1,134 @@
+#include "image/page_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/ink_components.h"
+#include "image/tests/page_fixture.h"
+
+namespace quillmark {
+namespace {
+
+using testing_support::BoxRows;
+
+// Pixels where the prepared ink and the ideal drawing disagree.
+int inkMismatches(const GreyImage& ink, const BoxRows& rows) {
+  int wrong = 0;
+  for (int y = 0; y < ink.height(); ++y) {
+    for (int x = 0; x < ink.width(); ++x) {
+      wrong += (ink.at(x, y) < 128) != rows.ink(x + 0.5, y + 0.5);
+    }
+  }
+  return wrong;
+}
+
+int inkPixels(const GreyImage& ink) {
+  int count = 0;
+  for (int y = 0; y < ink.height(); ++y) {
+    for (int x = 0; x < ink.width(); ++x) count += ink.at(x, y) < 128;
+  }
+  return count;
+}
+
+TEST(PagePreparation, BinarisesWhateverTheLevelsOfInkAndPaper) {
+  const BoxRows rows;
+  int idealInk = 0;
+  for (int y = 0; y < rows.height(); ++y) {
+    for (int x = 0; x < rows.width(); ++x) idealInk += rows.ink(x + 0.5, y + 0.5);
+  }
+  std::mt19937 noise(7);
+  struct Case {
+    const char* name;
+    int ink;
+    std::function<int(int, int)> paper;
+    bool inverted;
+  };
+  const Case cases[] = {
+      {"black on white", 0, [](int, int) { return 255; }, false},
+      {"grey text", 110, [](int, int) { return 250; }, false},
+      {"low contrast", 140, [](int, int) { return 225; }, false},
+      {"tinted, uneven paper", 90, [](int x, int) { return 170 + x / 8; }, false},
+      {"noisy paper", 60, [&](int, int) { return 215 + static_cast<int>(noise() % 25); }, false},
+      {"light on dark", 235, [](int, int) { return 30; }, true},
+      {"light on mid grey", 250, [](int, int) { return 100; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreparedPage prepared = preparePage(rows.draw(0.0, c.ink, c.paper));
+    EXPECT_EQ(prepared.inverted, c.inverted);
+    EXPECT_EQ(prepared.ink.width(), rows.width());
+    EXPECT_EQ(prepared.ink.height(), rows.height());
+    EXPECT_LT(inkMismatches(prepared.ink, rows), idealInk / 50);
+    EXPECT_GE(prepared.grey.at(2, 2), 240) << "paper levelled to white";
+  }
+}
+
+TEST(PagePreparation, TextOnDarkPaperThatIsMostOfThePageIsNotInverted) {
+  // Dark text on grey paper: the paper is the lighter level and most of the page.
+  const BoxRows rows;
+  const PreparedPage prepared = preparePage(rows.draw(0.0, 20, [](int, int) { return 120; }));
+  EXPECT_FALSE(prepared.inverted);
+  EXPECT_LT(inkMismatches(prepared.ink, rows), inkPixels(prepared.ink) / 50 + 1);
+}
+
+TEST(PagePreparation, RotatesSkewAway) {
+  const BoxRows rows;
+  for (double degrees : {-4.0, -1.0, 1.0, 3.0, 5.0}) {
+    SCOPED_TRACE(degrees);
+    const PreparedPage prepared = preparePage(rows.draw(degrees, 0, [](int, int) { return 255; }));
+    EXPECT_NEAR(std::fabs(prepared.skewDegrees), std::fabs(degrees), 0.3);
+    // Level again: each line's boxes share their rows, so few rows hold ink.
+    int inkRows = 0;
+    for (int y = 0; y < prepared.ink.height(); ++y) {
+      bool any = false;
+      for (int x = 0; x < prepared.ink.width() && !any; ++x) any = prepared.ink.at(x, y) < 128;
+      inkRows += any;
+    }
+    EXPECT_LE(inkRows, rows.lines * (rows.glyphHeight + 3));
+  }
+  const PreparedPage level = preparePage(rows.draw(0.0, 0, [](int, int) { return 255; }));
+  EXPECT_EQ(level.skewDegrees, 0.0);
+}
+
+TEST(PagePreparation, APageWithoutContrastHasNoInk) {
+  std::mt19937 noise(3);
+  GreyImage blank(300, 200, 230);
+  GreyImage noisy(300, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) noisy.set(x, y, static_cast<std::uint8_t>(220 + noise() % 21));
+  }
+  for (const GreyImage* page : {&blank, &noisy}) {
+    const PreparedPage prepared = preparePage(*page);
+    EXPECT_EQ(inkPixels(prepared.ink), 0);
+    EXPECT_EQ(prepared.ink.width(), 300);
+  }
+  EXPECT_TRUE(preparePage(GreyImage()).ink.empty());
+}
+
+TEST(InkComponents, EachComponentHasItsOwnPixels) {
+  // An L and a dot inside its box: two components, the dot not in the L's mask.
+  GreyImage page(20, 20);
+  for (int y = 2; y < 15; ++y) page.set(3, y, 0);
+  for (int x = 3; x < 12; ++x) page.set(x, 14, 0);
+  page.set(8, 8, 0);
+  page.set(19, 19, 0);  // on the corner: kept
+  std::vector<InkComponent> found = findInkComponents(page);
+  ASSERT_EQ(found.size(), 3u);
+  std::sort(found.begin(), found.end(),
+            [](const InkComponent& a, const InkComponent& b) { return a.pixels > b.pixels; });
+  const InkComponent& ell = found[0];
+  EXPECT_EQ(ell.left, 3);
+  EXPECT_EQ(ell.top, 2);
+  EXPECT_EQ(ell.width, 9);
+  EXPECT_EQ(ell.height, 13);
+  EXPECT_EQ(ell.pixels, 13 + 8);
+  EXPECT_TRUE(ell.inkAt(3, 2));
+  EXPECT_FALSE(ell.inkAt(8, 8));
+  EXPECT_TRUE(found[1].inkAt(8, 8) || found[2].inkAt(8, 8));
+  EXPECT_TRUE(found[1].inkAt(19, 19) || found[2].inkAt(19, 19));
+  EXPECT_TRUE(findInkComponents(GreyImage(5, 5)).empty());
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,23 @@
+// Which glyph model reads with a given network: the one place that decides it.
+//
+// Pure; thread-safe; throws only std::bad_alloc. The model returned is the caller's.
+#ifndef QUILLMARK_READER_MODEL_FOR_NETWORK_H_
+#define QUILLMARK_READER_MODEL_FOR_NETWORK_H_
+
+#include <memory>
+#include <string>
+
+#include "neuralnet/network.h"
+#include "reader/glyph_model.h"
+
+namespace quillmark {
+namespace reader {
+
+// The model for `network`: today the classic model, for a network of 256 inputs and at
+// least 80 outputs. nullptr with the reason in `error` for a network no model reads.
+std::unique_ptr<GlyphModel> modelForNetwork(const vadov::Network& network, std::string& error);
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_MODEL_FOR_NETWORK_H_

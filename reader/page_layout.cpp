@@ -1,0 +1,364 @@
+#include "reader/page_layout.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace quillmark {
+namespace reader {
+
+namespace {
+
+// A component smaller than this on both sides is never the body of a glyph.
+constexpr int kTinySide = 4;
+
+Box boxOf(const InkComponent& c) {
+  return Box{c.left, c.top, c.left + c.width, c.top + c.height};
+}
+
+int overlap(int a0, int a1, int b0, int b1) {
+  return std::min(a1, b1) - std::max(a0, b0);
+}
+int horizontalOverlap(const Box& a, const Box& b) {
+  return overlap(a.left, a.right, b.left, b.right);
+}
+int verticalOverlap(const Box& a, const Box& b) {
+  return overlap(a.top, a.bottom, b.top, b.bottom);
+}
+
+int medianOf(std::vector<int> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+class UnionFind {
+ public:
+  explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+  int find(int i) {
+    while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+    return i;
+  }
+  void unite(int a, int b) { parent_[find(a)] = find(b); }
+
+ private:
+  std::vector<int> parent_;
+};
+
+struct LineBuild {
+  Box box;
+  std::vector<int> bodies;  // component indexes
+  std::vector<int> marks;   // smaller components that belong to the line
+  int baseline = 0;
+  int xHeight = 1;
+  int stroke = 1;
+};
+
+// Bodies join the line whose band holds their middle and covers most of their height.
+std::vector<LineBuild> buildLines(const std::vector<InkComponent>& components,
+                                  std::vector<int> bodies) {
+  std::sort(bodies.begin(), bodies.end(), [&](int a, int b) {
+    const InkComponent &ca = components[a], &cb = components[b];
+    return 2 * ca.top + ca.height < 2 * cb.top + cb.height;
+  });
+  std::vector<LineBuild> lines;
+  for (int index : bodies) {
+    const Box box = boxOf(components[index]);
+    const int middle = box.top + box.height() / 2;
+    int best = -1;
+    double bestShare = 0.5;
+    for (int l = static_cast<int>(lines.size()) - 1; l >= 0; --l) {
+      const Box& band = lines[l].box;
+      if (middle < band.top || middle >= band.bottom) continue;
+      const double share =
+          static_cast<double>(verticalOverlap(box, band)) / std::min(box.height(), band.height());
+      if (share >= bestShare) {
+        best = l;
+        bestShare = share;
+      }
+    }
+    if (best < 0) {
+      lines.push_back(LineBuild{});
+      best = static_cast<int>(lines.size()) - 1;
+    }
+    lines[best].box = unite(lines[best].box, box);
+    lines[best].bodies.push_back(index);
+  }
+  return lines;
+}
+
+// A line lying mostly within another's rows is part of it (the hook of a ? started a line
+// of its own before the taller glyphs beside it came).
+void mergeLines(std::vector<LineBuild>& lines) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < lines.size() && !merged; ++i) {
+      for (std::size_t j = 0; j < lines.size() && !merged; ++j) {
+        const Box &a = lines[i].box, &b = lines[j].box;
+        if (i == j || b.height() > a.height()) continue;
+        if (2 * verticalOverlap(a, b) < b.height()) continue;
+        lines[i].box = unite(a, b);
+        lines[i].bodies.insert(lines[i].bodies.end(), lines[j].bodies.begin(),
+                               lines[j].bodies.end());
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+    }
+  }
+}
+
+// Baseline: where most glyphs end. x-height: from the baseline up to the first row, from
+// the top, holding half the line's densest row of ink (the tops of the lower-case letters).
+void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
+  std::vector<int> bottoms;
+  std::vector<int> profile(static_cast<std::size_t>(line.box.height()), 0);
+  std::vector<int> runs;
+  for (int index : line.bodies) {
+    const InkComponent& c = components[index];
+    bottoms.push_back(c.top + c.height);
+    for (int y = 0; y < c.height; ++y) {
+      int run = 0;
+      for (int x = 0; x < c.width; ++x) {
+        const bool ink = c.mask[static_cast<std::size_t>(y) * c.width + x] != 0;
+        profile[c.top + y - line.box.top] += ink;
+        if (ink) {
+          ++run;
+        } else if (run > 0) {
+          if (runs.size() < 4096) runs.push_back(run);
+          run = 0;
+        }
+      }
+      if (run > 0 && runs.size() < 4096) runs.push_back(run);
+    }
+  }
+  line.baseline = medianOf(bottoms);
+  line.stroke = std::max(1, medianOf(runs));
+  const int peak = *std::max_element(profile.begin(), profile.end());
+  int xLine = line.box.top;
+  for (int r = 0; r < static_cast<int>(profile.size()); ++r) {
+    if (2 * profile[r] >= peak) {
+      xLine = line.box.top + r;
+      break;
+    }
+  }
+  const int bodyHeight = line.baseline - line.box.top;
+  line.xHeight = line.baseline - xLine;
+  if (line.xHeight * 10 < bodyHeight * 3) line.xHeight = bodyHeight * 7 / 10;
+  line.xHeight = std::max(1, line.xHeight);
+}
+
+// Where a mark may sit against a line: on the baseline (period, comma) or high (the dot
+// of i or j, quotes); and no smaller than the line's strokes.
+bool markBelongs(const InkComponent& c, const LineBuild& line) {
+  const int x = line.xHeight, b = line.baseline;
+  const int top = c.top, bottom = c.top + c.height;
+  if (2 * std::max(c.width, c.height) >= x) return true;  // not small: a hyphen, a bar
+  const int least = std::max(2, (8 * line.stroke + 5) / 10);
+  if (std::max(c.width, c.height) < least || std::min(c.width, c.height) * 2 < least) return false;
+  const bool low = 20 * top >= 20 * b - 9 * x && top < b && 10 * bottom <= 10 * b + 6 * x;
+  const bool high = 20 * bottom <= 20 * b - 11 * x && 10 * top >= 10 * b - 19 * x;
+  return low || high;
+}
+
+// Gives each smaller component to the line it sits in; the rest are specks.
+void assignMarks(const std::vector<InkComponent>& components, const std::vector<int>& marks,
+                 std::vector<LineBuild>& lines) {
+  for (int index : marks) {
+    const InkComponent& c = components[index];
+    const Box box = boxOf(c);
+    const int middle = box.top + box.height() / 2;
+    int best = -1;
+    long bestDistance = 0;
+    for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+      const LineBuild& line = lines[l];
+      const int x = line.xHeight;
+      if (10 * middle < 10 * line.baseline - 18 * x || 10 * middle >= 10 * line.baseline + 8 * x) {
+        continue;
+      }
+      if (box.right < line.box.left - x || box.left > line.box.right + 3 * x) continue;
+      if (box.width() > 3 * x && 2 * box.height() < x) continue;  // a rule, not a glyph
+      const long distance = std::labs(2L * middle - (2L * line.baseline - x));
+      if (best < 0 || distance < bestDistance) {
+        best = l;
+        bestDistance = distance;
+      }
+    }
+    if (best >= 0 && markBelongs(c, lines[best])) lines[best].marks.push_back(index);
+  }
+}
+
+bool isHigh(const Box& box, const LineBuild& line) {
+  return 20 * box.bottom <= 20 * line.baseline - 9 * line.xHeight &&
+         10 * box.height() <= 8 * line.xHeight;
+}
+
+// Merges the parts of one glyph: stacked parts (i, j, =, :, ;, ?, !), parts lying mostly
+// within a larger part's box that are not dots (the rings of %), and a pair of high
+// ticks (").
+std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
+                                  const LineBuild& line) {
+  std::vector<int> members = line.bodies;
+  members.insert(members.end(), line.marks.begin(), line.marks.end());
+  std::sort(members.begin(), members.end(),
+            [&](int a, int b) { return components[a].left < components[b].left; });
+  const std::size_t n = members.size();
+  std::vector<Box> boxes(n);
+  for (std::size_t i = 0; i < n; ++i) boxes[i] = boxOf(components[members[i]]);
+  std::vector<bool> isMark(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    isMark[i] = std::find(line.marks.begin(), line.marks.end(), members[i]) != line.marks.end();
+  }
+  UnionFind groups(n);
+  std::vector<bool> attached(n, false);
+  const int dot = 5 * line.stroke / 2;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!isMark[i]) continue;
+    int partner = -1;
+    double bestShare = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      if (boxes[j].left >= boxes[i].right || boxes[j].right <= boxes[i].left) continue;
+      const int narrower = std::min(boxes[i].width(), boxes[j].width());
+      const double share = static_cast<double>(horizontalOverlap(boxes[i], boxes[j])) / narrower;
+      if (share < 0.5 || verticalOverlap(boxes[i], boxes[j]) > 0) continue;
+      if (share > bestShare) {
+        bestShare = share;
+        partner = static_cast<int>(j);
+      }
+    }
+    if (partner >= 0) {
+      groups.unite(static_cast<int>(i), partner);
+      attached[i] = attached[partner] = true;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Box& inner = boxes[i];
+    if (std::max(inner.width(), inner.height()) <= dot) continue;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Box& outer = boxes[j];
+      if (j == i || outer.width() * outer.height() <= inner.width() * inner.height()) continue;
+      if (2 * horizontalOverlap(inner, outer) >= inner.width() &&
+          2 * verticalOverlap(inner, outer) >= inner.height()) {
+        groups.unite(static_cast<int>(i), static_cast<int>(j));
+        attached[i] = attached[j] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const std::size_t j = i + 1;
+    if (attached[i] || attached[j] || !isHigh(boxes[i], line) || !isHigh(boxes[j], line)) continue;
+    const int gap = boxes[j].left - boxes[i].right;
+    const int shared = verticalOverlap(boxes[i], boxes[j]);
+    if (gap >= 0 && 2 * gap <= line.xHeight &&
+        2 * shared >= std::min(boxes[i].height(), boxes[j].height())) {
+      groups.unite(static_cast<int>(i), static_cast<int>(j));
+      attached[i] = attached[j] = true;
+    }
+  }
+
+  // A dot high up that belongs to no stem is a speck: a lone quote is a tick, taller.
+  std::vector<bool> dropped(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    dropped[i] =
+        isMark[i] && !attached[i] && isHigh(boxes[i], line) && 4 * boxes[i].height() < line.xHeight;
+  }
+  std::vector<int> slot(n, -1);
+  std::vector<GlyphCut> glyphs;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (dropped[i]) continue;
+    const int root = groups.find(static_cast<int>(i));
+    if (slot[root] < 0) {
+      slot[root] = static_cast<int>(glyphs.size());
+      glyphs.push_back(GlyphCut{});
+    }
+    GlyphCut& glyph = glyphs[slot[root]];
+    glyph.box = unite(glyph.box, boxes[i]);
+    glyph.parts.push_back(members[i]);
+  }
+  std::sort(glyphs.begin(), glyphs.end(), [](const GlyphCut& a, const GlyphCut& b) {
+    return a.box.left + a.box.right < b.box.left + b.box.right;
+  });
+  return glyphs;
+}
+
+}  // namespace
+
+PageLayout layoutPage(const GreyImage& ink) {
+  return layoutComponents(findInkComponents(ink));
+}
+
+PageLayout layoutComponents(std::vector<InkComponent> components) {
+  PageLayout layout;
+  layout.components = std::move(components);
+  const std::vector<InkComponent>& all = layout.components;
+  std::vector<int> heights;
+  for (const InkComponent& c : all) {
+    if (std::max(c.width, c.height) >= kTinySide) heights.push_back(c.height);
+  }
+  if (heights.empty()) return layout;
+  const int bodyHeight = std::max(kTinySide, (medianOf(heights) * 45 + 99) / 100);
+  std::vector<int> bodies, marks;
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    if (all[i].pixels == 0) continue;
+    (all[i].height >= bodyHeight ? bodies : marks).push_back(i);
+  }
+  std::vector<LineBuild> lines = buildLines(all, bodies);
+  mergeLines(lines);
+  for (LineBuild& line : lines) measureLine(all, line);
+  assignMarks(all, marks, lines);
+  std::sort(lines.begin(), lines.end(),
+            [](const LineBuild& a, const LineBuild& b) { return a.box.top < b.box.top; });
+  for (const LineBuild& build : lines) {
+    LayoutLine line;
+    line.baseline = build.baseline;
+    line.xHeight = build.xHeight;
+    line.strokeWidth = build.stroke;
+    line.glyphs = groupGlyphs(all, build);
+    for (const GlyphCut& glyph : line.glyphs) line.box = unite(line.box, glyph.box);
+    layout.lines.push_back(std::move(line));
+  }
+  return layout;
+}
+
+GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut) {
+  GreyImage image(cut.box.width(), cut.box.height());
+  for (int index : cut.parts) {
+    const InkComponent& c = layout.components[index];
+    const int x0 = std::max({c.left, cut.box.left, cut.fromX});
+    const int x1 = std::min({c.left + c.width, cut.box.right, cut.toX});
+    const int y0 = std::max(c.top, cut.box.top);
+    const int y1 = std::min(c.top + c.height, cut.box.bottom);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (c.mask[static_cast<std::size_t>(y - c.top) * c.width + (x - c.left)]) {
+          image.set(x - cut.box.left, y - cut.box.top, 0);
+        }
+      }
+    }
+  }
+  return image;
+}
+
+Box inkBox(const PageLayout& layout, const GlyphCut& cut) {
+  Box box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int index : cut.parts) {
+    const InkComponent& c = layout.components[index];
+    const int x0 = std::max(c.left, cut.fromX);
+    const int x1 = std::min(c.left + c.width, cut.toX);
+    for (int y = 0; y < c.height; ++y) {
+      const std::uint8_t* row = c.mask.data() + static_cast<std::size_t>(y) * c.width - c.left;
+      for (int x = x0; x < x1; ++x) {
+        if (!row[x]) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x + 1);
+        box.top = std::min(box.top, c.top + y);
+        box.bottom = std::max(box.bottom, c.top + y + 1);
+      }
+    }
+  }
+  return box.empty() ? Box{} : box;
+}
+
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,62 @@
+// The layout of a prepared page as the reading path cuts it, before any recognition:
+// text lines (each with its baseline and x-height) holding glyph cuts, every cut made of
+// whole ink components. Parts of one glyph are merged (the dot of an i or j, the bars of
+// =, the rings of %, the dots of ; : ? !, the ticks of "); the dots of an ellipsis stay
+// apart. Specks (components far smaller than the line's strokes, or placed where no mark
+// of the line sits) are dropped. Touching glyphs are still one cut here: the reader
+// splits them with the network's help (touching_split.h).
+//
+// layoutPage is a pure function: thread-safe, throws only std::bad_alloc. The layout is
+// a value that owns its components.
+#ifndef QUILLMARK_READER_PAGE_LAYOUT_H_
+#define QUILLMARK_READER_PAGE_LAYOUT_H_
+
+#include <climits>
+#include <vector>
+
+#include "image/grey_image.h"
+#include "image/ink_components.h"
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+// One glyph as cut: the components it is made of, and for a piece of a split component
+// the page columns it keeps, [fromX, toX).
+struct GlyphCut {
+  Box box;                 // the tight box of its ink
+  std::vector<int> parts;  // indexes into PageLayout::components
+  int fromX = INT_MIN;
+  int toX = INT_MAX;
+};
+
+struct LayoutLine {
+  Box box;
+  int baseline = 0;              // as Line::baseline
+  int xHeight = 0;               // as Line::xHeight; at least 1
+  int strokeWidth = 1;           // the typical stroke thickness, in pixels
+  std::vector<GlyphCut> glyphs;  // left to right
+};
+
+struct PageLayout {
+  std::vector<InkComponent> components;
+  std::vector<LayoutLine> lines;  // top to bottom
+};
+
+// The layout of a binarised page (0 ink, 255 paper).
+PageLayout layoutPage(const GreyImage& ink);
+
+// The same from components already found.
+PageLayout layoutComponents(std::vector<InkComponent> components);
+
+// The cut's own ink as a box-sized image (0 ink, 255 paper): only its components' pixels
+// within its columns, so a neighbour reaching into the box is left out.
+GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut);
+
+// The tight box of the cut's ink within its columns; empty when it holds none.
+Box inkBox(const PageLayout& layout, const GlyphCut& cut);
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_PAGE_LAYOUT_H_

@@ -1,0 +1,180 @@
+#include "reader/reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/page_images.h"
+#include "reader/page_layout.h"
+#include "reader/touching_split.h"
+#include "reader/word_gaps.h"
+
+namespace quillmark {
+namespace reader {
+
+namespace {
+
+double clamp01(double v) {
+  return std::isnan(v) ? 0.0 : std::min(1.0, std::max(0.0, v));
+}
+
+// The network is trained towards 0.9 for the true class: the class read is the output
+// nearest 0.9 among those strictly between 0.3 and 0.95 (as the classic decoding picks),
+// so an untrained class drifting high does not win; with none there, the largest output.
+// `second` is the largest of the other outputs.
+CutReading readOutputs(const double* outputs, int count) {
+  CutReading reading;
+  double nearest = 1e300;
+  int largest = -1;
+  for (int i = 0; i < count; ++i) {
+    const double v = outputs[i];
+    if (std::isnan(v)) continue;
+    if (v > 0.3 && v < 0.95 && std::fabs(v - 0.9) < nearest) {
+      nearest = std::fabs(v - 0.9);
+      reading.classIndex = i;
+    }
+    if (largest < 0 || v > outputs[largest]) largest = i;
+  }
+  if (reading.classIndex < 0) reading.classIndex = largest;
+  if (reading.classIndex < 0) return reading;
+  reading.best = outputs[reading.classIndex];
+  reading.second = 0.0;
+  for (int i = 0; i < count; ++i) {
+    if (i != reading.classIndex && !std::isnan(outputs[i])) {
+      reading.second = std::max(reading.second, outputs[i]);
+    }
+  }
+  return reading;
+}
+
+// One line's glyphs as the model sees them, read in batches.
+class LineReading {
+ public:
+  LineReading(const GlyphModel& model, int outputCount, const RowEvaluator& evaluate,
+              const PreparedPage& page, const PageLayout& layout, const LayoutLine& line)
+      : model_(model), outputCount_(outputCount), evaluate_(evaluate), layout_(layout) {
+    view_.grey = &page.grey;
+    view_.ink = &page.ink;
+    view_.own = &own_;
+    view_.baseline = line.baseline;
+    view_.xHeight = line.xHeight;
+  }
+
+  // The view of `cut`, valid until the next call.
+  const GlyphView& view(const GlyphCut& cut) {
+    own_ = cutInk(layout_, cut);
+    view_.box = cut.box;
+    return view_;
+  }
+
+  std::vector<CutReading> read(const std::vector<GlyphCut>& cuts) {
+    const std::size_t inputs = static_cast<std::size_t>(model_.inputCount());
+    std::vector<double> rows(inputs * cuts.size());
+    for (std::size_t i = 0; i < cuts.size(); ++i) model_.encode(view(cuts[i]), &rows[i * inputs]);
+    std::vector<double> outputs(static_cast<std::size_t>(outputCount_) * cuts.size());
+    if (!cuts.empty()) evaluate_(rows.data(), static_cast<int>(cuts.size()), outputs.data());
+    std::vector<CutReading> readings;
+    const int count = std::min(model_.classCount(), outputCount_);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      readings.push_back(readOutputs(&outputs[i * outputCount_], count));
+    }
+    return readings;
+  }
+
+ private:
+  const GlyphModel& model_;
+  int outputCount_;
+  const RowEvaluator& evaluate_;
+  const PageLayout& layout_;
+  GreyImage own_;
+  GlyphView view_;
+};
+
+}  // namespace
+
+Reader::Reader(const GlyphModel& model, int outputCount, RowEvaluator evaluate)
+    : model_(model), outputCount_(outputCount), evaluate_(std::move(evaluate)) {}
+
+Reader::Reader(vadov::Network& network, const GlyphModel& model)
+    : model_(model), outputCount_(network.getOutputCount()) {
+  const int inputs = model.inputCount();
+  const int outputs = outputCount_;
+  evaluate_ = [&network, inputs, outputs](const double* in, int rows, double* out) {
+    for (int r = 0; r < rows; ++r) {
+      const vadov::Vector result = network.getOutput(in + static_cast<std::size_t>(r) * inputs);
+      for (int o = 0; o < outputs; ++o) {
+        out[static_cast<std::size_t>(r) * outputs + o] =
+            o < static_cast<int>(result.size()) ? result[o] : 0.0;
+      }
+    }
+  };
+}
+
+PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph) const {
+  return readPrepared(preparePage(page), index, onGlyph);
+}
+
+bool Reader::readFile(const std::string& path, std::vector<PageResult>& pages) const {
+  std::vector<GreyImage> images;
+  if (!loadPageImages(path, images)) return false;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    pages.push_back(read(images[i], static_cast<int>(i)));
+    images[i] = GreyImage();
+  }
+  return true;
+}
+
+PageResult Reader::readPrepared(const PreparedPage& page, int index,
+                                const GlyphSink& onGlyph) const {
+  PageResult result;
+  result.index = index;
+  result.width = page.ink.width();
+  result.height = page.ink.height();
+  const PageLayout layout = layoutPage(page.ink);
+
+  for (std::size_t l = 0; l < layout.lines.size(); ++l) {
+    const LayoutLine& line = layout.lines[l];
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
+    const std::vector<CutReading> wholes = reading.read(line.glyphs);
+    const CutReader readOne = [&](const GlyphCut& cut) {
+      return reading.read(std::vector<GlyphCut>{cut}).front();
+    };
+    std::vector<ReadCut> glyphs;
+    for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
+      for (ReadCut& piece : splitTouching(layout, line, line.glyphs[g], wholes[g], readOne)) {
+        glyphs.push_back(std::move(piece));
+      }
+    }
+    std::vector<int> gaps;
+    for (std::size_t g = 1; g < glyphs.size(); ++g) {
+      gaps.push_back(glyphs[g].cut.box.left - glyphs[g - 1].cut.box.right);
+    }
+    const std::vector<bool> breaks = wordGaps(gaps, line.xHeight);
+
+    Line text;
+    text.baseline = line.baseline;
+    text.xHeight = line.xHeight;
+    text.words.emplace_back();
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+      if (g > 0 && breaks[g - 1]) text.words.emplace_back();
+      const ReadCut& read = glyphs[g];
+      const GlyphView& view = reading.view(read.cut);
+      Glyph glyph;
+      glyph.box = read.cut.box;
+      glyph.text =
+          read.reading.classIndex >= 0 ? model_.classText(read.reading.classIndex, view) : "~";
+      glyph.confidence = clamp01(read.reading.best);
+      glyph.margin = clamp01(read.reading.best - read.reading.second);
+      text.words.back().glyphs.push_back(glyph);
+      CImage picture;
+      if (onGlyph && model_.glyphImage(view, picture)) {
+        onGlyph(static_cast<int>(l), static_cast<int>(g), picture);
+      }
+    }
+    result.lines.push_back(std::move(text));
+  }
+  settleBoxes(result);
+  return result;
+}
+
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,59 @@
+// The reading path: page images in, PageResults out. A Reader prepares each page (grey,
+// inverted when light on dark, background levelled, binarised, deskewed), cuts it into
+// lines and glyphs by connected components, splits touching glyphs where the network
+// reads the pieces better, finds the word gaps from each line's own spacing, and reads
+// every glyph through its glyph model, keeping the output it chose and the margin over
+// the next best as the glyph's confidence.
+//
+// Ownership: a Reader keeps a reference to its model (which must outlive it) and a copy
+// of its evaluator. Results are values the caller owns.
+// Errors: reading propagates what the evaluator throws (vadov::Exception from a network)
+// and std::bad_alloc. readFile() returns false for a file that does not load as an
+// image. A page that loads but holds no text gives a PageResult without lines.
+// Threads: a Reader keeps no state between calls; it may read pages on several threads
+// at once when its evaluator may be called so (the library's BatchEvaluator may; a bare
+// network may not: the constructor taking one is for one thread). Linux builds only.
+#ifndef QUILLMARK_READER_READER_H_
+#define QUILLMARK_READER_READER_H_
+
+#include <string>
+#include <vector>
+
+#include "image/grey_image.h"
+#include "image/page_preparation.h"
+#include "neuralnet/network.h"
+#include "reader/classic_reading.h"
+#include "reader/glyph_model.h"
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+class Reader {
+ public:
+  // `evaluate` turns rows of model.inputCount() inputs into rows of `outputCount` outputs.
+  Reader(const GlyphModel& model, int outputCount, RowEvaluator evaluate);
+  // Evaluates with getOutput of `network`, which must outlive the Reader.
+  Reader(vadov::Network& network, const GlyphModel& model);
+
+  // Prepares `page` and reads it; `index` is the page's number within its file.
+  // `onGlyph`, when set, receives every glyph's picture as the model sees it (line and
+  // glyph counted from 0), for dumps.
+  PageResult read(const GreyImage& page, int index = 0,
+                  const GlyphSink& onGlyph = GlyphSink()) const;
+  // Reads a page prepared already (preparePage).
+  PageResult readPrepared(const PreparedPage& page, int index = 0,
+                          const GlyphSink& onGlyph = GlyphSink()) const;
+  // Every page of an image file (all pages of a multi-page TIFF), appended to `pages`.
+  bool readFile(const std::string& path, std::vector<PageResult>& pages) const;
+
+ private:
+  const GlyphModel& model_;
+  int outputCount_;
+  RowEvaluator evaluate_;
+};
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_READER_H_

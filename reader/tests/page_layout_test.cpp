@@ -1,0 +1,142 @@
+#include "reader/page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "reader/tests/glyph_drawing.h"
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+using testing::drawWords;
+using testing::fill;
+using testing::frame;
+
+constexpr int kBaseline = 100;
+
+// A line "ooo ool" then the mark under test, then "oo": the mark's glyph count and the
+// number of components in its glyph.
+struct MarkCase {
+  const char* name;
+  std::function<void(GreyImage&, int x)> draw;  // draws at column x, returns nothing
+  int glyphs;                                   // glyphs the mark makes
+  int parts;                                    // components in its first glyph
+};
+
+TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
+  const int b = kBaseline;
+  const MarkCase cases[] = {
+      {"i", [b](GreyImage& p, int x) { fill(p, x, b - 20, 3, 20), fill(p, x, b - 26, 3, 3); }, 1,
+       2},
+      {"j", [b](GreyImage& p, int x) { fill(p, x, b - 20, 3, 26), fill(p, x, b - 26, 3, 3); }, 1,
+       2},
+      {"=", [b](GreyImage& p, int x) { fill(p, x, b - 16, 14, 3), fill(p, x, b - 8, 14, 3); }, 1,
+       2},
+      {"?", [b](GreyImage& p, int x) { frame(p, x, b - 28, 10, 14), fill(p, x + 4, b - 3, 3, 3); },
+       1, 2},
+      {";", [b](GreyImage& p, int x) { fill(p, x, b - 19, 3, 3), fill(p, x, b - 3, 3, 7); }, 1, 2},
+      {":", [b](GreyImage& p, int x) { fill(p, x, b - 19, 3, 3), fill(p, x, b - 3, 3, 3); }, 1, 2},
+      {"\"", [b](GreyImage& p, int x) { fill(p, x, b - 28, 3, 8), fill(p, x + 6, b - 28, 3, 8); },
+       1, 2},
+      {"%",
+       [b](GreyImage& p, int x) {
+         frame(p, x, b - 27, 7, 8, 2);
+         frame(p, x + 8, b - 9, 7, 8, 2);
+         for (int r = 0; r < 28; ++r) fill(p, x + 14 - r / 2, b - 28 + r, 2, 1);
+       },
+       1, 3},
+      {"...",
+       [b](GreyImage& p, int x) {
+         for (int d = 0; d < 3; ++d) fill(p, x + 8 * d, b - 3, 3, 3);
+       },
+       3, 1},
+      {".", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 3); }, 1, 1},
+      {"speck mid-line", [b](GreyImage& p, int x) { fill(p, x, b - 10, 1, 1); }, 0, 0},
+      {"lone dot high up", [b](GreyImage& p, int x) { fill(p, x, b - 26, 2, 2); }, 0, 0},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(400, 160);
+    const int x = drawWords(page, 10, b, "ooo ool ");
+    c.draw(page, x);
+    drawWords(page, x + 30, b, "oo");
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const LayoutLine& line = layout.lines[0];
+    EXPECT_EQ(line.baseline, b);
+    EXPECT_NEAR(line.xHeight, 20, 1);
+    EXPECT_EQ(line.strokeWidth, 3);
+    ASSERT_EQ(static_cast<int>(line.glyphs.size()), 8 + c.glyphs);
+    if (c.glyphs > 0) {
+      EXPECT_EQ(static_cast<int>(line.glyphs[6].parts.size()), c.parts);
+    }
+    for (std::size_t g = 1; g < line.glyphs.size(); ++g) {
+      EXPECT_LE(line.glyphs[g - 1].box.left, line.glyphs[g].box.left) << "left to right";
+    }
+  }
+}
+
+TEST(PageLayout, LinesTopToBottomWithSpecksBetweenThemDropped) {
+  GreyImage page(300, 200);
+  drawWords(page, 10, 40, "oo lo");
+  drawWords(page, 10, 90, "ll oo o");
+  fill(page, 60, 62, 2, 2);    // between the lines
+  fill(page, 290, 150, 1, 1);  // alone on the page
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 2u);
+  EXPECT_EQ(layout.lines[0].baseline, 40);
+  EXPECT_EQ(layout.lines[0].glyphs.size(), 4u);
+  EXPECT_EQ(layout.lines[1].baseline, 90);
+  EXPECT_EQ(layout.lines[1].glyphs.size(), 5u);
+  EXPECT_EQ(layout.lines[1].box.top, 90 - 28);
+}
+
+TEST(PageLayout, TextTouchingTheEdgesIsKept) {
+  GreyImage page(105, 40);
+  drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].glyphs.size(), 6u);
+  EXPECT_EQ(layout.lines[0].box.left, 0);
+  EXPECT_EQ(layout.lines[0].box.bottom, 40);
+  EXPECT_EQ(layout.lines[0].box.right, 105);
+  EXPECT_EQ(layout.lines[0].baseline, 40);
+}
+
+TEST(PageLayout, NothingOnABlankOrSpeckledPage) {
+  GreyImage page(200, 100);
+  EXPECT_TRUE(layoutPage(page).lines.empty());
+  for (int i = 0; i < 12; ++i) fill(page, 13 * i + 3, 7 * i + 5, 1 + i % 3, 1 + i % 2);
+  EXPECT_TRUE(layoutPage(page).lines.empty());
+}
+
+TEST(PageLayout, ACutsInkLeavesOutNeighboursReachingIntoItsBox) {
+  GreyImage page(60, 40);
+  frame(page, 10, 10, 14, 20);
+  fill(page, 14, 14, 3, 3);  // a separate dot inside the frame's box
+  PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  // Only the frame: the dot is too small to be a glyph of its own and sits inside.
+  GlyphCut cut;
+  for (std::size_t i = 0; i < layout.components.size(); ++i) {
+    if (layout.components[i].width == 14) cut.parts.push_back(static_cast<int>(i));
+  }
+  ASSERT_EQ(cut.parts.size(), 1u);
+  cut.box = inkBox(layout, cut);
+  EXPECT_EQ(cut.box.left, 10);
+  EXPECT_EQ(cut.box.width(), 14);
+  const GreyImage own = cutInk(layout, cut);
+  EXPECT_EQ(own.at(0, 0), 0);
+  EXPECT_EQ(own.at(5, 5), 255) << "the dot is not the frame's";
+  // Columns limit a piece of a split cut.
+  cut.fromX = 10;
+  cut.toX = 13;
+  EXPECT_EQ(inkBox(layout, cut).width(), 3);
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,105 @@
+#include "reader/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "neuralnet/two_layer_network.h"
+#include "reader/classic_glyph_model.h"
+#include "reader/tests/glyph_drawing.h"
+#include "tests/support/temp_folder.h"
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+using testing::drawWords;
+
+// A network without links whose biases make every glyph read as class 1 ('b'), output
+// sigmoid(2.2) against sigmoid(-2.2) for every other class.
+class ReaderTest : public ::testing::Test {
+ protected:
+  ReaderTest() {
+    std::ostringstream file;
+    file << "VADOV_FILE 1.0\nMultiLayerNetwork\nINPUTS 256\nOUTPUTS 80\nSIZE 1\nSIZE 80\n"
+            "Biases\n0\n";
+    for (int i = 0; i < 80; ++i) file << (i == 1 ? "2.2" : "-2.2") << "\n";
+    file << "Connections\n";
+    const std::string path = folder_.file("constant.net");
+    testing_support::writeFile(path, file.str());
+    network_.reset(new vadov::TwoLayerNetwork(path.c_str()));
+  }
+
+  testing_support::TempFolder folder_;
+  std::unique_ptr<vadov::TwoLayerNetwork> network_;
+  ClassicGlyphModel model_;
+};
+
+TEST_F(ReaderTest, ReadsLinesWordsAndGlyphsWithTheirConfidence) {
+  GreyImage page(300, 140);
+  drawWords(page, 20, 40, "ooo oo lo");
+  drawWords(page, 30, 100, "o oo");
+  Reader reader(*network_, model_);
+  int seen = 0;
+  const PageResult result = reader.read(page, 3, [&](int line, int glyph, const CImage& image) {
+    EXPECT_EQ(line, seen < 7 ? 0 : 1);
+    EXPECT_EQ(glyph, seen < 7 ? seen : seen - 7);
+    EXPECT_EQ(image.GetWidth(), 16);
+    ++seen;
+  });
+  EXPECT_EQ(result.index, 3);
+  EXPECT_EQ(result.width, 300);
+  EXPECT_EQ(result.text(), "bbb bb bb\nb bb\n");
+  EXPECT_EQ(seen, 10);
+  ASSERT_EQ(result.lines.size(), 2u);
+  const Line& first = result.lines[0];
+  EXPECT_EQ(first.baseline, 40);
+  EXPECT_EQ(first.box.left, 20);
+  EXPECT_EQ(first.box.top, 40 - 28);
+  const Glyph& glyph = first.words[0].glyphs[0];
+  EXPECT_EQ(glyph.box.left, 20);
+  EXPECT_EQ(glyph.box.width(), 14);
+  EXPECT_EQ(glyph.box.bottom, 40);
+  const double high = 1 / (1 + std::exp(-2.2)), low = 1 / (1 + std::exp(2.2));
+  EXPECT_NEAR(glyph.confidence, high, 1e-9);
+  EXPECT_NEAR(glyph.margin, high - low, 1e-9);
+  EXPECT_NEAR(first.words[0].confidence, high, 1e-9);
+}
+
+TEST_F(ReaderTest, PagesWithoutTextReadAsNothing) {
+  Reader reader(*network_, model_);
+  GreyImage blank(200, 100, 240);
+  EXPECT_EQ(reader.read(blank).text(), "");
+  EXPECT_TRUE(reader.read(blank).lines.empty());
+  testing::fill(blank, 50, 50, 1, 1);
+  testing::fill(blank, 120, 20, 2, 1);
+  EXPECT_EQ(reader.read(blank).text(), "");
+  EXPECT_EQ(reader.read(GreyImage()).text(), "");
+}
+
+TEST_F(ReaderTest, LightTextOnADarkPageReadsAsDarkOnLight) {
+  GreyImage page(200, 80);
+  drawWords(page, 10, 50, "oo ol");
+  GreyImage negative(200, 80);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 200; ++x)
+      negative.set(x, y, static_cast<std::uint8_t>(255 - page.at(x, y)));
+  }
+  Reader reader(*network_, model_);
+  EXPECT_EQ(reader.read(negative).text(), "bb bb\n");
+  EXPECT_EQ(reader.read(negative).text(), reader.read(page).text());
+}
+
+TEST_F(ReaderTest, FilesThatAreNotImagesAreRefused) {
+  Reader reader(*network_, model_);
+  std::vector<PageResult> pages;
+  testing_support::writeFile(folder_.file("text.png"), "not an image\n");
+  EXPECT_FALSE(reader.readFile(folder_.file("none.png"), pages));
+  EXPECT_FALSE(reader.readFile(folder_.file("text.png"), pages));
+  EXPECT_TRUE(pages.empty());
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,52 @@
+#include "reader/word_gaps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+// Gaps in pixels for an x-height of 20; the expected word gaps as '|' (word) and '.'.
+struct GapCase {
+  const char* name;
+  std::vector<int> gaps;
+  const char* words;
+};
+
+std::string pattern(const std::vector<bool>& words) {
+  std::string marks;
+  for (bool word : words) marks += word ? '|' : '.';
+  return marks;
+}
+
+TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
+  const GapCase cases[] = {
+      {"prose", {2, 3, 1, 14, 2, 2, 3, 15, 2, 1, 13, 3}, "...|...|..|."},
+      {"kerned pairs overlap", {-2, 3, 2, 12, 0, 2}, "...|.."},
+      {"justified: word gaps vary", {2, 3, 13, 2, 22, 3, 16, 2}, "..|.|.|."},
+      {"one word", {2, 3, 1, 2, 4, 2}, "......"},
+      {"widely spaced single characters", {30, 28, 33, 31, 29}, "|||||"},
+      {"two glyphs far apart", {25}, "|"},
+      {"two glyphs close", {3}, "."},
+      {"nothing", {}, ""},
+  };
+  for (const GapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pattern(wordGaps(c.gaps, 20)), c.words);
+  }
+}
+
+TEST(WordGaps, GapsCountInXHeights) {
+  // The same pixels are word gaps on a small line and letter gaps on a large one.
+  const std::vector<int> gaps = {12, 12, 12};
+  EXPECT_EQ(pattern(wordGaps(gaps, 10)), "|||");
+  EXPECT_EQ(pattern(wordGaps(gaps, 60)), "...");
+  EXPECT_EQ(pattern(wordGaps(gaps, 0)), "|||") << "no x-height counts as 1";
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark

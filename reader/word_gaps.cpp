@@ -1,0 +1,58 @@
+#include "reader/word_gaps.h"
+
+#include <algorithm>
+
+namespace quillmark {
+namespace reader {
+
+namespace {
+
+// In x-heights: letter gaps stay below the first, word gaps above the second, and the two
+// classes' means differ by at least the third.
+constexpr double kWidestLetterGap = 0.4;
+constexpr double kNarrowestWordGap = 0.45;
+constexpr double kLeastSeparation = 0.25;
+// A line of alike gaps is widely spaced when they average more than this.
+constexpr double kWideSpacing = 0.6;
+
+}  // namespace
+
+std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
+  const double x = std::max(1, xHeight);
+  const std::size_t n = gaps.size();
+  std::vector<bool> words(n, false);
+  if (n == 0) return words;
+  std::vector<double> sorted;
+  for (int gap : gaps) sorted.push_back(gap / x);
+  std::sort(sorted.begin(), sorted.end());
+
+  // Otsu over the sorted values: the split with the largest between-class variance.
+  double total = 0;
+  for (double v : sorted) total += v;
+  double lowSum = 0, bestScore = -1, threshold = 0, lowMean = 0, highMean = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    lowSum += sorted[k - 1];
+    const double m0 = lowSum / k, m1 = (total - lowSum) / (n - k);
+    const double score = static_cast<double>(k) * (n - k) * (m1 - m0) * (m1 - m0);
+    if (score > bestScore) {
+      bestScore = score;
+      threshold = (sorted[k - 1] + sorted[k]) / 2;
+      lowMean = m0;
+      highMean = m1;
+    }
+  }
+  const bool twoClasses = bestScore >= 0 && lowMean < kWidestLetterGap &&
+                          highMean >= kNarrowestWordGap && highMean - lowMean >= kLeastSeparation;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double gap = gaps[i] / x;
+    if (twoClasses) {
+      words[i] = gap > threshold;
+    } else {
+      words[i] = total / n > kWideSpacing || (n == 1 && gap > kNarrowestWordGap);
+    }
+  }
+  return words;
+}
+
+}  // namespace reader
+}  // namespace quillmark

@@ -1,0 +1,23 @@
+// Word gaps from a line's own spacing. The gaps between neighbouring glyphs, measured in
+// x-heights, are split in two classes (the split that best separates them, Otsu's rule);
+// when the classes are far enough apart the wide class holds the word gaps. A line whose
+// gaps are all alike is either one word (narrow gaps) or widely spaced single characters
+// (every gap wide): one space each.
+//
+// Pure; thread-safe; throws only std::bad_alloc.
+#ifndef QUILLMARK_READER_WORD_GAPS_H_
+#define QUILLMARK_READER_WORD_GAPS_H_
+
+#include <vector>
+
+namespace quillmark {
+namespace reader {
+
+// `gaps[i]` is the blank columns between glyph i and glyph i + 1 (negative when their
+// boxes overlap); the result says for each whether it is a word gap.
+std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight);
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_WORD_GAPS_H_
