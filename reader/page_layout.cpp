@@ -153,7 +153,7 @@ bool markBelongs(const InkComponent& c, const LineBuild& line) {
   const int x = line.xHeight, b = line.baseline;
   const int top = c.top, bottom = c.top + c.height;
   if (2 * std::max(c.width, c.height) >= x) return true;  // not small: a hyphen, a bar
-  const int least = std::max(2, (8 * line.stroke + 5) / 10);
+  const int least = std::max(1, (8 * line.stroke + 5) / 10);
   if (std::max(c.width, c.height) < least || std::min(c.width, c.height) * 2 < least) return false;
   const bool low = 20 * top >= 20 * b - 9 * x && top < b && 10 * bottom <= 10 * b + 6 * x;
   const bool high = 20 * bottom <= 20 * b - 11 * x && 10 * top >= 10 * b - 19 * x;
@@ -192,9 +192,9 @@ bool isHigh(const Box& box, const LineBuild& line) {
          10 * box.height() <= 8 * line.xHeight;
 }
 
-// Merges the parts of one glyph: stacked parts (i, j, =, :, ;, ?, !), parts lying mostly
-// within a larger part's box that are not dots (the rings of %), and a pair of high
-// ticks (").
+// Merges the parts of one glyph: stacked parts (i, j, =, :, ;, ?, !), parts that are not
+// dots crossing into a larger part's box or lying mostly within it (the rings of %), and
+// a pair of high ticks (").
 std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
                                   const LineBuild& line) {
   std::vector<int> members = line.bodies;
@@ -221,7 +221,9 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       if (boxes[j].left >= boxes[i].right || boxes[j].right <= boxes[i].left) continue;
       const int narrower = std::min(boxes[i].width(), boxes[j].width());
       const double share = static_cast<double>(horizontalOverlap(boxes[i], boxes[j])) / narrower;
-      if (share < 0.5 || verticalOverlap(boxes[i], boxes[j]) > 0) continue;
+      // Stacked: one above the other, touching rows at most (the rings and bar of a small %).
+      const int shorter = std::min(boxes[i].height(), boxes[j].height());
+      if (share < 0.5 || verticalOverlap(boxes[i], boxes[j]) > std::max(1, shorter / 4)) continue;
       if (share > bestShare) {
         bestShare = share;
         partner = static_cast<int>(j);
@@ -238,8 +240,13 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     for (std::size_t j = 0; j < n; ++j) {
       const Box& outer = boxes[j];
       if (j == i || outer.width() * outer.height() <= inner.width() * inner.height()) continue;
-      if (2 * horizontalOverlap(inner, outer) >= inner.width() &&
-          2 * verticalOverlap(inner, outer) >= inner.height()) {
+      // A part lower than the letters crossing into a larger one's box (kerned
+      // neighbours are letters and only touch corners), or lying mostly within it.
+      const bool crossing = 10 * inner.height() <= 7 * line.xHeight &&
+                            horizontalOverlap(inner, outer) > 0 &&
+                            verticalOverlap(inner, outer) > 0;
+      if (crossing || (2 * horizontalOverlap(inner, outer) >= inner.width() &&
+                       2 * verticalOverlap(inner, outer) >= inner.height())) {
         groups.unite(static_cast<int>(i), static_cast<int>(j));
         attached[i] = attached[j] = true;
       }
@@ -257,11 +264,39 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     }
   }
 
-  // A dot high up that belongs to no stem is a speck: a lone quote is a tick, taller.
+  // Marks that belong to no glyph and are shaped or placed as no mark of their own is:
+  // a dot high up on no stem (a lone quote is a tick, taller than wide), a dot on the
+  // baseline no wider than a stroke and far from its neighbours for the line's spacing
+  // (a period is rounder than the strokes, or sits close to its word, the dots of an
+  // ellipsis to each other).
+  std::vector<int> bodyGaps;
+  for (std::size_t i = 0, last = n; i < n; ++i) {
+    if (isMark[i]) continue;
+    if (last < n && boxes[i].left > boxes[last].right) {
+      bodyGaps.push_back(boxes[i].left - boxes[last].right);
+    }
+    last = i;
+  }
+  const int spacing = medianOf(bodyGaps);  // widely spaced lines keep their lone periods
   std::vector<bool> dropped(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    dropped[i] =
-        isMark[i] && !attached[i] && isHigh(boxes[i], line) && 4 * boxes[i].height() < line.xHeight;
+    if (!isMark[i] || attached[i]) continue;
+    const Box& box = boxes[i];
+    if (2 * std::max(box.width(), box.height()) >= line.xHeight) continue;
+    if (isHigh(box, line)) {
+      dropped[i] = 2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight;
+      continue;
+    }
+    int gap = INT_MAX;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      if (boxes[j].left >= box.right) gap = std::min(gap, boxes[j].left - box.right);
+      if (boxes[j].right <= box.left) gap = std::min(gap, box.left - boxes[j].right);
+      if (boxes[j].left < box.right && boxes[j].right > box.left) gap = 0;
+    }
+    const bool dotSized = 10 * std::max(box.width(), box.height()) >= 13 * line.stroke;
+    const long far = std::max(9L * line.xHeight, 30L * spacing);
+    dropped[i] = !dotSized && 20 * static_cast<long>(gap) > far;
   }
   std::vector<int> slot(n, -1);
   std::vector<GlyphCut> glyphs;

@@ -17,8 +17,8 @@ using testing::frame;
 
 constexpr int kBaseline = 100;
 
-// A line "ooo ool" then the mark under test, then "oo": the mark's glyph count and the
-// number of components in its glyph.
+// A line "ooo ool", the mark under test 4 columns after it, then "oo" 30 columns further:
+// the glyphs the mark makes and the number of components in its first glyph.
 struct MarkCase {
   const char* name;
   std::function<void(GreyImage&, int x)> draw;  // draws at column x, returns nothing
@@ -56,11 +56,16 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
       {".", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 3); }, 1, 1},
       {"speck mid-line", [b](GreyImage& p, int x) { fill(p, x, b - 10, 1, 1); }, 0, 0},
       {"lone dot high up", [b](GreyImage& p, int x) { fill(p, x, b - 26, 2, 2); }, 0, 0},
+      {"lone tick high up", [b](GreyImage& p, int x) { fill(p, x, b - 28, 2, 7); }, 1, 1},
+      {"speck on the baseline far from the words",
+       [b](GreyImage& p, int x) { fill(p, x + 12, b - 2, 2, 2); }, 0, 0},
+      {"period far from the words", [b](GreyImage& p, int x) { fill(p, x + 12, b - 4, 4, 4); }, 1,
+       1},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
     GreyImage page(400, 160);
-    const int x = drawWords(page, 10, b, "ooo ool ");
+    const int x = drawWords(page, 10, b, "ooo ool");  // 4 columns after the l
     c.draw(page, x);
     drawWords(page, x + 30, b, "oo");
     const PageLayout layout = layoutPage(page);
