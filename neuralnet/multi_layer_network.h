@@ -56,11 +56,16 @@ class MultiLayerNetwork : public Network {
   // The message of a training set (or pair) that does not fit the network.
   std::string incompatibleSetMessage() const;
 
+ protected:
+  // Reads a network file, refusing with `overLimitMessage` as soon as the file declares more
+  // than `layerLimit` layers after the input layer, before any of them is built.
+  MultiLayerNetwork(const char* fileName, int layerLimit, const std::string& overLimitMessage);
+
  private:
   friend class FastPath;
 
   InputLayer* inputLayer() const;
-  void readFile(const char* fileName);
+  void readFile(const char* fileName, int layerLimit, const std::string& overLimitMessage);
   void destroyLayers();
 
   int layerCount_ = 0;

@@ -1,3 +1,4 @@
+#include <climits>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,16 +22,22 @@ const std::string kPrefix = std::string("MultiLayerNetwork") + "::" + "MultiLaye
 
 }  // namespace
 
-MultiLayerNetwork::MultiLayerNetwork(const char* fileName) : Network(0, 0) {
+MultiLayerNetwork::MultiLayerNetwork(const char* fileName)
+    : MultiLayerNetwork(fileName, INT_MAX, std::string()) {}
+
+MultiLayerNetwork::MultiLayerNetwork(const char* fileName, int layerLimit,
+                                     const std::string& overLimitMessage)
+    : Network(0, 0) {
   try {
-    readFile(fileName);
+    readFile(fileName, layerLimit, overLimitMessage);
   } catch (...) {
     destroyLayers();
     throw;
   }
 }
 
-void MultiLayerNetwork::readFile(const char* fileName) {
+void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
+                                 const std::string& overLimitMessage) {
   File file;
   try {
     file.open(fileName);
@@ -68,6 +75,7 @@ void MultiLayerNetwork::readFile(const char* fileName) {
     } else if (word == "SIZE") {
       const int size = file.readInt();
       if (layers_.empty()) fileError("SIZE comes before INPUTS.");
+      if (layerCount_ >= layerLimit) throw Exception(overLimitMessage);
       checkSize(size);
       MultiLayerNetwork::addLayer(size);  // not the override: a TwoLayerNetwork refuses it
     } else if (word == "Biases") {

@@ -91,6 +91,8 @@ void MultiLayerNetwork::save(const char* fileName) const {
       std::string(getClassName()) + "::save() - Could not open file for writing.";
   const std::string cannotWrite =
       std::string(getClassName()) + "::save() - Could not write the whole file.";
+  // An empty name would make the temporary a file of the working folder.
+  if (!fileName || !*fileName) throw Exception(cannotOpen);
   const fs::path target = pathFromFileName(fileName);
 
   std::error_code error;

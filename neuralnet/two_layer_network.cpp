@@ -11,13 +11,20 @@ TwoLayerNetwork::TwoLayerNetwork(int inputs, int hidden, int outputs) : MultiLay
   MultiLayerNetwork::addLayer(outputs);
 }
 
-TwoLayerNetwork::TwoLayerNetwork(const char* fileName) : MultiLayerNetwork(fileName) {
-  if (getLayerCount() != 2) {
-    throw Exception(std::string("TwoLayerNetwork") + "::" + "TwoLayerNetwork" +
-                    "() - The network provided doesn't have 2 layers. Use MultiLayerNetwork "
-                    "instead of " +
-                    "TwoLayerNetwork" + ".");
-  }
+namespace {
+
+const std::string kNotTwoLayers = std::string("TwoLayerNetwork") + "::" + "TwoLayerNetwork" +
+                                  "() - The network provided doesn't have 2 layers. Use "
+                                  "MultiLayerNetwork instead of " +
+                                  "TwoLayerNetwork" + ".";
+
+}  // namespace
+
+// A third layer is refused as soon as the file declares it: a file of many layers would
+// otherwise be built whole before being refused.
+TwoLayerNetwork::TwoLayerNetwork(const char* fileName)
+    : MultiLayerNetwork(fileName, 2, kNotTwoLayers) {
+  if (getLayerCount() != 2) throw Exception(kNotTwoLayers);
 }
 
 TwoLayerNetwork::~TwoLayerNetwork() = default;

@@ -10,7 +10,8 @@ class TwoLayerNetwork : public MultiLayerNetwork {
  public:
   // Unconnected; every neuron has a bias of 0.
   TwoLayerNetwork(int inputs, int hidden, int outputs);
-  // Reads a network file and requires exactly two layers after the input layer.
+  // Reads a network file and requires exactly two layers after the input layer; a third is
+  // refused as soon as the file declares it.
   explicit TwoLayerNetwork(const char* fileName);
   ~TwoLayerNetwork() override;
 

@@ -192,6 +192,31 @@ TEST_F(NetworkFileTest, LayerCountDecidesWhichClassLoads) {
   }
 }
 
+// The refusal comes at the third SIZE line, before it or anything after it is read: a
+// fourth layer above the size limit is never seen, and a file of thousands of full layers
+// costs no more than two.
+TEST_F(NetworkFileTest, TwoLayerNetworkRefusesAThirdLayerAsSoonAsItIsDeclared) {
+  std::string manyLayers = "INPUTS 1000\n";
+  while (manyLayers.size() < 100000) manyLayers += "SIZE 1000\n";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"fourth layer too large", "INPUTS 2\nSIZE 1\nSIZE 1\nSIZE 1\nSIZE 5000\n"},
+      {"bad connection after the third layer",
+       "INPUTS 2\nSIZE 1\nSIZE 1\nSIZE 1\nConnections\n0,5000,0.5\n"},
+      {"100 KB of full layers", manyLayers},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(messageOf([&] { TwoLayerNetwork net(networkFile(c.body).c_str()); }),
+              kTwoLayerMessage)
+        << c.what;
+  }
+  // A MultiLayerNetwork reads on and meets the fault.
+  EXPECT_EQ(messageOf([&] { MultiLayerNetwork net(networkFile(cases[0].body).c_str()); }),
+            kPrefix + "Error in file. Layer size above MAX_LAYER_SIZE.");
+}
+
 TEST_F(NetworkFileTest, BadFilesAreRefusedWithTheirMessage) {
   const std::string twoLayers = "INPUTS 2\nSIZE 2\nSIZE 1\nConnections\n";
   const std::string errorInFile = kPrefix + "Error in file. ";
@@ -394,6 +419,14 @@ TEST_F(NetworkFileTest, UnwritableTargetsGiveTheOpenMessage) {
               "TwoLayerNetwork::save() - Could not open file for writing.")
         << target;
   }
+  EXPECT_EQ(dir.entryCount(), 0);
+
+  // An empty name writes nothing, not even a temporary in the working folder.
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(messageOf([&] { two.save(""); }),
+            "TwoLayerNetwork::save() - Could not open file for writing.");
+  std::filesystem::current_path(working);
   EXPECT_EQ(dir.entryCount(), 0);
 }
 
