@@ -1,6 +1,7 @@
 #include "neuralnet/fast_path.h"
 
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "neuralnet/multi_layer_network.h"
 #include "neuralnet/simple_neuron.h"
 #include "neuralnet/training_set.h"
+#include "neuralnet/training_team.h"
 
 namespace vadov {
 namespace {
@@ -282,27 +284,47 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
   detail::PackedNetwork& packed = copy->packed;
   const int inputs = net.getInputCount();
   const int outputs = net.getOutputCount();
+  detail::TrainingTeam team(packed, detail::teamSize(packed, net.trainingThreads_));
 
-  // input[c] and desired[c] hold the pair in hand; c follows packed.current.
-  Vector input[2];
-  Vector desired[2];
+  // Pairs are fetched into three buffers in turn: the helpers may still read the previous
+  // pair while the next is fetched. `held` is the buffer of the pair in hand.
+  Vector input[3];
+  Vector desired[3];
+  unsigned fetched = 0;
+  int held = 0;
+  const auto fetch = [&]() {
+    const int buffer = static_cast<int>(fetched++ % 3);
+    set.getNextPair(input[buffer], desired[buffer]);
+    return buffer;
+  };
   bool trained = false;
   bool written = false;
+  // The helpers end before anything is written back; what one of them met (an activation
+  // function that threw) is reported once the network is whole again.
+  std::exception_ptr helperFailure;
   const auto writeBack = [&]() {
+    try {
+      team.finish();
+    } catch (...) {
+      helperFailure = std::current_exception();
+    }
     if (trained && !written) {
-      Access::writeBack(net, packed, input[packed.current]);
+      Access::writeBack(net, packed, input[held]);
       Access::record(net, *copy);  // the copy stays the network's own for the next call
     }
     written = true;
   };
-  const auto fits = [&](const Vector& in, const Vector& out) {
-    return static_cast<int>(out.size()) >= outputs && static_cast<int>(in.size()) == inputs;
+  const auto fits = [&](int buffer) {
+    return static_cast<int>(desired[buffer].size()) >= outputs &&
+           static_cast<int>(input[buffer].size()) == inputs;
   };
   // A pair the object path refuses, refused the same way once the earlier pairs are in.
-  const auto refuse = [&](const Vector& in, const Vector& out) {
+  const auto refuse = [&](int buffer) {
     writeBack();
-    if (static_cast<int>(out.size()) < outputs) throw Exception(net.incompatibleSetMessage());
-    Access::inputLayer(net)->setInput(in);  // throws the input layer's message
+    if (static_cast<int>(desired[buffer].size()) < outputs) {
+      throw Exception(net.incompatibleSetMessage());
+    }
+    Access::inputLayer(net)->setInput(input[buffer]);  // throws the input layer's message
   };
 
   try {
@@ -310,32 +332,32 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
       if (verbose) std::cerr << "Begin epoch " << epoch << std::endl;
       set.initialize();
       if (set.epochOver()) continue;
-      int n = 1 - packed.current;
-      set.getNextPair(input[n], desired[n]);
-      if (!fits(input[n], desired[n])) refuse(input[n], desired[n]);
-      packed.forward(input[n].data(), n);
+      const int first = fetch();
+      if (!fits(first)) refuse(first);
+      const int n = 1 - packed.current;
+      team.forward(input[first].data(), n);
       packed.current = n;
+      held = first;
       for (;;) {
-        const int c = packed.current;
-        n = 1 - c;
-        packed.computeErrors(desired[c].data());
-        // The next pair is fetched early so that its evaluation can share the update sweep.
-        bool haveNext = false;
+        // The next pair is fetched before the update, so that its evaluation can share the
+        // update sweep.
+        int next = -1;
         std::exception_ptr failure;
         if (!set.epochOver()) {
           try {
-            set.getNextPair(input[n], desired[n]);
-            haveNext = true;
+            next = fetch();
           } catch (...) {
             failure = std::current_exception();
           }
         }
-        const bool fused = haveNext && fits(input[n], desired[n]);
-        packed.update(input[c].data(), fused ? input[n].data() : nullptr, learningRate, momentum);
+        const bool fused = next >= 0 && fits(next);
+        team.step(desired[held].data(), input[held].data(), fused ? input[next].data() : nullptr,
+                  learningRate, momentum);
         trained = true;
         if (failure) std::rethrow_exception(failure);
-        if (!haveNext) break;
-        if (!fused) refuse(input[n], desired[n]);
+        if (next < 0) break;
+        if (!fused) refuse(next);
+        held = next;
       }
     }
   } catch (...) {
@@ -343,6 +365,7 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
     throw;
   }
   writeBack();
+  if (helperFailure) std::rethrow_exception(helperFailure);
   return true;
 }
 

@@ -129,12 +129,12 @@ struct SumStrip {
   }
 };
 
-// Strips from neuron j0 on.
+// Strips from neuron j0 up to `end` (a strip boundary or the stride).
 template <template <int> class Strip, typename... Args>
-void forEachStrip(int j0, int stride, Args&&... args) {
+void forEachStrip(int j0, int end, Args&&... args) {
   constexpr int kFull = PackedLayer::kStrip / 2;
-  for (; j0 + 2 * kFull <= stride; j0 += 2 * kFull) Strip<kFull>::run(j0, args...);
-  switch ((stride - j0) / 2) {
+  for (; j0 + 2 * kFull <= end; j0 += 2 * kFull) Strip<kFull>::run(j0, args...);
+  switch ((end - j0) / 2) {
     case 3:
       Strip<3>::run(j0, args...);
       break;
@@ -149,9 +149,14 @@ void forEachStrip(int j0, int stride, Args&&... args) {
   }
 }
 
+// The end of a range's strips: padding lanes belong to the last range.
+int stripEnd(const PackedLayer& layer, NeuronRange range) {
+  return range.end == layer.size ? layer.stride : range.end;
+}
+
 // Bias last, then the activation function, neuron by neuron.
-void finishLayer(const PackedLayer& layer, double* activation, double* output) {
-  for (int j = 0; j < layer.size; ++j) {
+void finishLayer(const PackedLayer& layer, NeuronRange range, double* activation, double* output) {
+  for (int j = range.begin; j < range.end; ++j) {
     double a = activation[j];
     if (layer.hasBias[j]) a += layer.bias[j];
     activation[j] = a;
@@ -163,11 +168,10 @@ void finishLayer(const PackedLayer& layer, double* activation, double* output) {
 // above, k in order (the order of the neurons' output links). Two neighbouring sources' runs
 // are turned into pairs of sources by unpacking.
 template <int A>
-void errorSums(const PackedLayer& above, int h, double* sums) {
+void errorSums(const PackedLayer& above, const double* err, int h, double* sums) {
   Pair acc[A];
 #pragma GCC unroll 8
   for (int a = 0; a < A; ++a) acc[a] = broadcast(0.0);
-  const double* err = above.error.data();
   for (int j0 = 0; j0 < above.size; j0 += PackedLayer::kStrip) {
     const int width = above.stripWidth(j0);
     const int lanes = above.size - j0 < width ? above.size - j0 : width;
@@ -285,21 +289,23 @@ __attribute__((target("avx"))) void updateFullStripWide(
 #endif
 
 template <bool Binary, bool Fused>
-void updateLayer(PackedLayer& layer, const double* input, const double* nextInput,
-                 double learningRate, double momentum, double* nextActivation) {
-  int j0 = 0;
+void updateLayer(PackedLayer& layer, NeuronRange range, const double* input,
+                 const double* nextInput, double learningRate, double momentum,
+                 double* nextActivation) {
+  int j0 = range.begin;
+  const int end = stripEnd(layer, range);
 #if QUILLMARK_WIDE_LANES
   if (wideLanes) {
     const double* coefficients = (Binary ? layer.errorRate : layer.error).data();
-    for (; j0 + PackedLayer::kStrip <= layer.stride; j0 += PackedLayer::kStrip) {
+    for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
       updateFullStripWide<Binary, Fused>(layer.links() + layer.runStart(0, j0), layer.sources,
                                          coefficients + j0, input, nextInput, learningRate,
                                          momentum, nextActivation + j0);
     }
   }
 #endif
-  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(
-      j0, layer.stride, layer, input, nextInput, learningRate, momentum, nextActivation);
+  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(j0, end, layer, input, nextInput,
+                                                            learningRate, momentum, nextActivation);
 }
 
 // The slope derivative(activation) of neuron j. sigmoidDerivative is s * (1 - s) with
@@ -354,89 +360,98 @@ void PackedLayer::resize(int sourceCount, int neuronCount) {
 }
 
 void PackedNetwork::forward(const double* input, int slot) {
-  const double* in = input;
-  for (PackedLayer& layer : layers) {
-    double* activation = layer.activation[slot].data();
-    int j0 = 0;
-#if QUILLMARK_WIDE_LANES
-    if (wideLanes) {
-      for (; j0 + PackedLayer::kStrip <= layer.stride; j0 += PackedLayer::kStrip) {
-        sumFullStripWide(layer.links() + layer.runStart(0, j0), layer.sources, in, activation + j0);
-      }
-    }
-#endif
-    forEachStrip<SumStrip>(j0, layer.stride, static_cast<const PackedLayer&>(layer), in,
-                           activation);
-    finishLayer(layer, activation, layer.output[slot].data());
-    in = layer.output[slot].data();
-  }
+  for (int l = 0; l < static_cast<int>(layers.size()); ++l) forwardRange(l, input, slot, all(l));
 }
 
 void PackedNetwork::computeErrors(const double* desired) {
-  const int c = current;
-  PackedLayer& top = layers.back();
-  for (int k = 0; k < top.size; ++k) {
-    const double slope = slopeOf(top, c, k);
-    top.error[k] = (desired[k] - top.output[c][k]) * slope;
-  }
-  for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
-    PackedLayer& layer = layers[l];
-    const PackedLayer& above = layers[l + 1];
-    double* sums = layer.error.data();
-    int h = 0;
-    for (; h + 16 <= layer.size; h += 16) errorSums<8>(above, h, sums);
-    for (; h + 2 <= layer.size; h += 2) errorSums<1>(above, h, sums);
-    if (h < layer.size) {
-      double sum = 0.0;
-      PackedLayer& source = layers[l + 1];
-      for (int k = 0; k < source.size; ++k) sum += source.weight(h, k) * source.error[k];
-      sums[h] = sum;
-    }
-    for (int j = 0; j < layer.size; ++j) {
-      sums[j] = slopeOf(layer, c, j) * sums[j];
-    }
-  }
+  outputErrors(current, desired, all(static_cast<int>(layers.size()) - 1));
+  for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) hiddenErrors(current, l, all(l));
 }
 
 void PackedNetwork::update(const double* input, const double* nextInput, double learningRate,
                            double momentum) {
-  const int c = current;
-  const int n = 1 - c;
-  const double* in = input;
-  const double* next = nextInput;
-  for (PackedLayer& layer : layers) {
-    bool binary = true;
-    for (int j = 0; j < layer.size; ++j) {
-      layer.errorRate[j] = layer.error[j] * learningRate;
-      // 0 * errorRate would be NaN where (0 * error) * rate is a zero.
-      if (std::isinf(layer.errorRate[j]) && std::isfinite(layer.error[j]) &&
-          std::isfinite(learningRate)) {
-        binary = false;
-      }
-    }
-    for (int i = 0; i < layer.sources && binary; ++i) binary = in[i] == 1.0 || in[i] == 0.0;
-    double* nextActivation = layer.activation[n].data();
-    if (binary) {
-      if (next) {
-        updateLayer<true, true>(layer, in, next, learningRate, momentum, nextActivation);
-      } else {
-        updateLayer<true, false>(layer, in, next, learningRate, momentum, nextActivation);
-      }
-    } else if (next) {
-      updateLayer<false, true>(layer, in, next, learningRate, momentum, nextActivation);
-    } else {
-      updateLayer<false, false>(layer, in, next, learningRate, momentum, nextActivation);
-    }
-    for (int j = 0; j < layer.size; ++j) {
-      if (layer.hasBias[j]) layer.bias[j] += layer.errorRate[j];
-    }
-    if (next) {
-      finishLayer(layer, nextActivation, layer.output[n].data());
-      next = layer.output[n].data();
-    }
-    in = layer.output[c].data();
+  for (int l = 0; l < static_cast<int>(layers.size()); ++l) {
+    updateRange(current, l, input, nextInput, learningRate, momentum, all(l));
   }
-  if (next) current = n;
+  if (nextInput) current = 1 - current;
+}
+
+void PackedNetwork::forwardRange(int l, const double* input, int slot, NeuronRange range) {
+  PackedLayer& layer = layers[l];
+  const double* in = l == 0 ? input : layers[l - 1].output[slot].data();
+  double* activation = layer.activation[slot].data();
+  int j0 = range.begin;
+  const int end = stripEnd(layer, range);
+#if QUILLMARK_WIDE_LANES
+  if (wideLanes) {
+    for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
+      sumFullStripWide(layer.links() + layer.runStart(0, j0), layer.sources, in, activation + j0);
+    }
+  }
+#endif
+  forEachStrip<SumStrip>(j0, end, static_cast<const PackedLayer&>(layer), in, activation);
+  finishLayer(layer, range, activation, layer.output[slot].data());
+}
+
+void PackedNetwork::outputErrors(int c, const double* desired, NeuronRange range, double* errors) {
+  PackedLayer& top = layers.back();
+  if (!errors) errors = top.error.data();
+  for (int k = range.begin; k < range.end; ++k) {
+    const double slope = slopeOf(top, c, k);
+    errors[k] = (desired[k] - top.output[c][k]) * slope;
+  }
+}
+
+void PackedNetwork::hiddenErrors(int c, int l, NeuronRange range, const double* aboveErrors) {
+  PackedLayer& layer = layers[l];
+  PackedLayer& above = layers[l + 1];
+  const double* err = aboveErrors ? aboveErrors : above.error.data();
+  double* sums = layer.error.data();
+  int h = range.begin;
+  for (; h + 16 <= range.end; h += 16) errorSums<8>(above, err, h, sums);
+  for (; h + 2 <= range.end; h += 2) errorSums<1>(above, err, h, sums);
+  if (h < range.end) {
+    double sum = 0.0;
+    for (int k = 0; k < above.size; ++k) sum += above.weight(h, k) * err[k];
+    sums[h] = sum;
+  }
+  for (int j = range.begin; j < range.end; ++j) {
+    sums[j] = slopeOf(layer, c, j) * sums[j];
+  }
+}
+
+void PackedNetwork::updateRange(int c, int l, const double* input, const double* nextInput,
+                                double learningRate, double momentum, NeuronRange range) {
+  const int n = 1 - c;
+  PackedLayer& layer = layers[l];
+  const double* in = l == 0 ? input : layers[l - 1].output[c].data();
+  const double* next = !nextInput ? nullptr : l == 0 ? nextInput : layers[l - 1].output[n].data();
+  bool binary = true;
+  for (int j = range.begin; j < range.end; ++j) {
+    layer.errorRate[j] = layer.error[j] * learningRate;
+    // 0 * errorRate would be NaN where (0 * error) * rate is a zero.
+    if (std::isinf(layer.errorRate[j]) && std::isfinite(layer.error[j]) &&
+        std::isfinite(learningRate)) {
+      binary = false;
+    }
+  }
+  for (int i = 0; i < layer.sources && binary; ++i) binary = in[i] == 1.0 || in[i] == 0.0;
+  double* nextActivation = layer.activation[n].data();
+  if (binary) {
+    if (next) {
+      updateLayer<true, true>(layer, range, in, next, learningRate, momentum, nextActivation);
+    } else {
+      updateLayer<true, false>(layer, range, in, next, learningRate, momentum, nextActivation);
+    }
+  } else if (next) {
+    updateLayer<false, true>(layer, range, in, next, learningRate, momentum, nextActivation);
+  } else {
+    updateLayer<false, false>(layer, range, in, next, learningRate, momentum, nextActivation);
+  }
+  for (int j = range.begin; j < range.end; ++j) {
+    if (layer.hasBias[j]) layer.bias[j] += layer.errorRate[j];
+  }
+  if (next) finishLayer(layer, range, nextActivation, layer.output[n].data());
 }
 
 }  // namespace detail

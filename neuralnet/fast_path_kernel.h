@@ -58,10 +58,19 @@ bool useWideLanes(bool enabled);
 // Whether the four-lane forms are in use now.
 bool wideLanesInUse();
 
+// Neurons begin .. end - 1 of a layer. begin is a multiple of kStrip; end is one too, or the
+// layer's size.
+struct NeuronRange {
+  int begin;
+  int end;
+};
+
 class PackedNetwork {
  public:
   std::vector<PackedLayer> layers;  // layers[0] is the network's layer 1
   int current = 0;                  // value set holding the pair in hand
+
+  NeuronRange all(int layer) const { return {0, layers[layer].size}; }
 
   // Evaluates `input` on the present weights into value set `slot`.
   void forward(const double* input, int slot);
@@ -72,6 +81,20 @@ class PackedNetwork {
   void update(const double* input, const double* nextInput, double learningRate, double momentum);
 
   const double* outputOf(int layer) const { return layers[layer].output[current].data(); }
+
+  // The same work a range of neurons at a time, `c` standing for `current`: every neuron's
+  // values come out the same whichever range computes it. Ranges of one layer may run at once
+  // on several threads; each call needs all ranges of what it reads to be complete:
+  // forwardRange and updateRange (with a nextInput) the values of layer l - 1, hiddenErrors
+  // the errors of layer l + 1; and updateRange of layer l may move layer l's weights only once
+  // every hiddenErrors of layer l - 1 is done. None of them changes `current`. outputErrors
+  // writes to `errors` instead of the top layer's errors, and hiddenErrors reads the layer
+  // above's errors from `aboveErrors`, where given (stride doubles).
+  void forwardRange(int layer, const double* input, int slot, NeuronRange range);
+  void outputErrors(int c, const double* desired, NeuronRange range, double* errors = nullptr);
+  void hiddenErrors(int c, int layer, NeuronRange range, const double* aboveErrors = nullptr);
+  void updateRange(int c, int layer, const double* input, const double* nextInput,
+                   double learningRate, double momentum, NeuronRange range);
 };
 
 }  // namespace detail

@@ -50,6 +50,13 @@ class MultiLayerNetwork : public Network {
   virtual void setActivationFunction(int layer, ActivationFunction function,
                                      ActivationFunction derivative);
 
+  // Threads train uses for a network of the ordinary form (fully connected layer by layer, one
+  // activation function per layer); 1 by default. The results are the same bit for bit for
+  // every number; a small network trains on fewer threads than asked, as they would not pay.
+  // Values below 1 count as 1. On Windows training always runs on the calling thread.
+  void setTrainingThreads(int threads);
+  int getTrainingThreads() const;
+
   // Layer 0 is the input layer; throws for an index outside 0 to getLayerCount().
   const Layer* getLayer(int index) const;
 
@@ -69,6 +76,7 @@ class MultiLayerNetwork : public Network {
   void destroyLayers();
 
   int layerCount_ = 0;
+  int trainingThreads_ = 1;
   std::vector<Layer*> layers_;           // owned; index 0 is the InputLayer
   std::shared_ptr<void> fastPathCache_;  // FastPath's packed copy for getOutput
 };

@@ -11,6 +11,14 @@
 
 namespace vadov {
 
+void MultiLayerNetwork::setTrainingThreads(int threads) {
+  trainingThreads_ = threads < 1 ? 1 : threads;
+}
+
+int MultiLayerNetwork::getTrainingThreads() const {
+  return trainingThreads_;
+}
+
 void MultiLayerNetwork::train(TrainingSet& set, int epochs, double learningRate, double momentum) {
   train(set, epochs, learningRate, momentum, false);
 }

@@ -16,6 +16,7 @@
 #include "neuralnet/fast_path.h"
 #include "neuralnet/fast_path_kernel.h"
 #include "neuralnet/tests/test_support.h"
+#include "neuralnet/tests/training_comparison.h"
 #include "neuralnet/vadov.h"
 
 namespace {
@@ -26,13 +27,14 @@ using vadov::Neuron;
 using vadov::SimpleNeuron;
 using vadov::TrainingSet;
 using vadov::Vector;
+using vadov_test::bitsOf;
+using vadov_test::expectSameState;
+using vadov_test::FailingSet;
+using vadov_test::inputPattern;
+using vadov_test::makeNetwork;
+using vadov_test::makeSet;
 using vadov_test::messageOf;
-
-std::uint64_t bitsOf(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
+using vadov_test::neuronOf;
 
 // Switches the fast path for the scope of one call.
 class FastPathSetting {
@@ -51,100 +53,6 @@ class WideLanesSetting {
  private:
   bool was_;
 };
-
-Neuron* neuronOf(const MultiLayerNetwork& net, int layer, int j) {
-  return net.getLayer(layer)->getNeuron(j);
-}
-
-// Every weight and bias, then every cache as the public operations see it: a neuron left
-// valid by mistake answers its old value where the other recomputes from the moved weights.
-void expectSameState(const MultiLayerNetwork& a, const MultiLayerNetwork& b) {
-  ASSERT_EQ(a.getLayerCount(), b.getLayerCount());
-  std::vector<int> labelsA, labelsB;
-  std::vector<double> weightsA, weightsB;
-  for (int l = 1; l <= a.getLayerCount(); ++l) {
-    ASSERT_EQ(a.getLayer(l)->getSize(), b.getLayer(l)->getSize());
-    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
-      auto* na = static_cast<SimpleNeuron*>(neuronOf(a, l, j));
-      auto* nb = static_cast<SimpleNeuron*>(neuronOf(b, l, j));
-      na->getWeights(labelsA, weightsA);
-      nb->getWeights(labelsB, weightsB);
-      ASSERT_EQ(labelsA, labelsB);
-      for (std::size_t i = 0; i < weightsA.size(); ++i) {
-        ASSERT_EQ(bitsOf(weightsA[i]), bitsOf(weightsB[i]))
-            << "layer " << l << " neuron " << j << " link " << i;
-      }
-      ASSERT_EQ(bitsOf(na->getBias()), bitsOf(nb->getBias())) << "layer " << l << " neuron " << j;
-    }
-  }
-  // Errors first (output neurons answer their cached error; hidden ones recompute only when
-  // stale), then outputs and activations, top layer first.
-  for (int l = a.getLayerCount(); l >= 0; --l) {
-    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
-      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getError()), bitsOf(neuronOf(b, l, j)->getError()))
-          << "error of layer " << l << " neuron " << j;
-    }
-  }
-  for (int l = a.getLayerCount(); l >= 0; --l) {
-    for (int j = 0; j < a.getLayer(l)->getSize(); ++j) {
-      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getActivation()),
-                bitsOf(neuronOf(b, l, j)->getActivation()))
-          << "activation of layer " << l << " neuron " << j;
-      ASSERT_EQ(bitsOf(neuronOf(a, l, j)->getOutput()), bitsOf(neuronOf(b, l, j)->getOutput()));
-    }
-  }
-}
-
-std::unique_ptr<MultiLayerNetwork> makeNetwork(const std::vector<int>& sizes, std::uint32_t seed) {
-  vadov::setRandomSeed(seed);
-  auto net = std::make_unique<MultiLayerNetwork>(sizes[0]);
-  for (std::size_t l = 1; l < sizes.size(); ++l) net->addLayer(sizes[l]);
-  for (std::size_t l = 0; l + 1 < sizes.size(); ++l) net->connectLayer(static_cast<int>(l));
-  for (std::size_t l = 1; l < sizes.size(); ++l) {
-    for (int j = 0; j < sizes[l]; j += 3) net->setBias(static_cast<int>(l), j, 0.01 * j - 0.2);
-  }
-  return net;
-}
-
-// Inputs of every kind the fast path treats apart: even pairs only 1 and +0 (as glyphs give
-// them), odd pairs also -0 and other values.
-Vector inputPattern(int size, int pair) {
-  Vector in(size);
-  if (pair % 2 == 0) {
-    for (int i = 0; i < size; ++i) in[i] = (i * 5 + pair) % 3 == 0 ? 0.0 : 1.0;
-    return in;
-  }
-  for (int i = 0; i < size; ++i) {
-    switch ((i * 7 + pair * 3) % 5) {
-      case 0:
-        in[i] = 0.0;
-        break;
-      case 1:
-        in[i] = 1.0;
-        break;
-      case 2:
-        in[i] = -0.0;
-        break;
-      case 3:
-        in[i] = 1.0;
-        break;
-      default:
-        in[i] = 0.25 * ((i + pair) % 7) - 0.6;
-        break;
-    }
-  }
-  return in;
-}
-
-TrainingSet makeSet(int inputs, int outputs, int pairs) {
-  TrainingSet set(inputs, outputs);
-  for (int p = 0; p < pairs; ++p) {
-    Vector out(outputs, 0.1);
-    out[(p * 5) % outputs] = 0.9;
-    set.addIOpair(inputPattern(inputs, p), out);
-  }
-  return set;
-}
 
 struct Run {
   std::string message;  // of the exception that ended training, if any
@@ -414,20 +322,6 @@ TEST(FastPathTest, FailingPairKeepsEarlierChangesLikeTheObjectPath) {
     expectSameTraining([] { return makeNetwork({6, 5, 3}, 13); }, pairs, 3, 0.4, 0.5);
   }
 }
-
-// A set whose reading fails after a few pairs.
-class FailingSet : public TrainingSet {
- public:
-  FailingSet(TrainingSet pairs, int failAt) : TrainingSet(pairs), failAt_(failAt) {}
-  void getNextPair(Vector& input, Vector& output) override {
-    if (++reads_ == failAt_) throw vadov::Exception("FailingSet::getNextPair() - worn out");
-    TrainingSet::getNextPair(input, output);
-  }
-
- private:
-  int failAt_;
-  int reads_ = 0;
-};
 
 TEST(FastPathTest, SetFailingMidTrainingKeepsEarlierChangesLikeTheObjectPath) {
   for (int failAt : {1, 3, 5, 9}) {

@@ -1,0 +1,158 @@
+// Training on several threads against training on one: weights, biases, previous changes and
+// caches bit for bit, for the recognition network and odd shapes, whole trainings and ones
+// an exception stops.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "neuralnet/fast_path_kernel.h"
+#include "neuralnet/tests/test_support.h"
+#include "neuralnet/tests/training_comparison.h"
+#include "neuralnet/training_team.h"
+#include "neuralnet/vadov.h"
+
+namespace {
+
+using vadov::MultiLayerNetwork;
+using vadov::TrainingSet;
+using vadov::Vector;
+using vadov_test::expectSameState;
+using vadov_test::FailingSet;
+using vadov_test::makeNetwork;
+using vadov_test::makeSet;
+
+// Small networks train on as many threads as asked, so that every split of their layers is
+// tried.
+class EveryNetworkSplits : public ::testing::Test {
+ protected:
+  EveryNetworkSplits() : was_(vadov::detail::setMinimumLinksPerThread(0)) {}
+  ~EveryNetworkSplits() override { vadov::detail::setMinimumLinksPerThread(was_); }
+
+ private:
+  int was_;
+};
+
+const int kThreadCounts[] = {2, 3, 8};
+
+// The message of the exception that ended training ("" if none).
+std::string train(MultiLayerNetwork& net, TrainingSet& set, int threads, int epochs, double rate,
+                  double momentum) {
+  net.setTrainingThreads(threads);
+  try {
+    net.train(set, epochs, rate, momentum);
+  } catch (const vadov::Exception& e) {
+    return e.getMessage();
+  }
+  return std::string();
+}
+
+struct Shape {
+  std::vector<int> sizes;
+  int pairs;
+  int epochs;
+  double rate;
+  double momentum;
+};
+
+// Trains one network per thread count on the same pairs and compares each with one thread;
+// a second call on each shows that the state left for the next call agrees too.
+void expectSameForEveryThreadCount(const Shape& shape,
+                                   const std::function<std::unique_ptr<TrainingSet>()>& makePairs) {
+  auto reference = makeNetwork(shape.sizes, 3);
+  auto referenceSet = makePairs();
+  const std::string message =
+      train(*reference, *referenceSet, 1, shape.epochs, shape.rate, shape.momentum);
+  auto referenceAgain = makePairs();
+  train(*reference, *referenceAgain, 1, 1, shape.rate, shape.momentum);
+  for (int threads : kThreadCounts) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    auto net = makeNetwork(shape.sizes, 3);
+    auto set = makePairs();
+    EXPECT_EQ(train(*net, *set, threads, shape.epochs, shape.rate, shape.momentum), message);
+    EXPECT_EQ(set->epochOver(), referenceSet->epochOver());
+    auto again = makePairs();
+    train(*net, *again, threads, 1, shape.rate, shape.momentum);
+    expectSameState(*net, *reference);
+  }
+}
+
+TEST_F(EveryNetworkSplits, EveryThreadCountTrainsLikeOne) {
+  // Layers of one strip and less, layers that do not split evenly, three layers after the
+  // input (hidden errors from hidden errors), a single neuron, and the recognition network.
+  const Shape shapes[] = {
+      {{5, 7, 3}, 4, 3, 0.5, 0.9},    {{9, 17, 11, 5}, 4, 3, 0.2, 0.0},
+      {{1, 1}, 3, 2, 0.7, 1.5},       {{20, 33, 2}, 5, 2, 1.0, 0.5},
+      {{37, 45, 13}, 6, 2, 0.3, 0.5}, {{256, 320, 80}, 3, 2, 0.05, 0.5},
+  };
+  for (bool wide : {true, false}) {
+    const bool was = vadov::detail::useWideLanes(wide);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(::testing::Message()
+                   << shape.sizes[0] << "-" << shape.sizes[1] << ", " << shape.sizes.size()
+                   << " layers" << (wide ? ", four lanes" : ", two lanes"));
+      expectSameForEveryThreadCount(shape, [&] {
+        return std::make_unique<TrainingSet>(
+            makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
+      });
+    }
+    vadov::detail::useWideLanes(was);
+  }
+}
+
+// A set that fails part way, at the first pair, within an epoch and at an epoch's start, and
+// pairs the network refuses: the pairs before stay applied, the same on every thread count.
+TEST_F(EveryNetworkSplits, TrainingStoppedByAnExceptionLeavesTheSameState) {
+  const Shape shapes[] = {{{6, 17, 3}, 4, 3, 0.4, 0.5}, {{256, 320, 80}, 3, 2, 0.05, 0.5}};
+  for (const Shape& shape : shapes) {
+    const int inputs = shape.sizes.front();
+    const int outputs = shape.sizes.back();
+    for (int failAt : {1, 3, 5}) {
+      SCOPED_TRACE(::testing::Message() << inputs << " inputs, set fails at read " << failAt);
+      expectSameForEveryThreadCount(shape, [&] {
+        return std::make_unique<FailingSet>(makeSet(inputs, outputs, shape.pairs), failAt);
+      });
+    }
+    const struct {
+      const char* name;
+      Vector input;
+      Vector output;
+    } refused[] = {
+        {"input too long", Vector(inputs + 1, 1.0), Vector(outputs, 0.5)},
+        {"output too short", Vector(inputs, 1.0), Vector(outputs - 1, 0.5)},
+    };
+    for (const auto& bad : refused) {
+      SCOPED_TRACE(::testing::Message() << inputs << " inputs, " << bad.name);
+      expectSameForEveryThreadCount(shape, [&] {
+        auto set = std::make_unique<TrainingSet>(makeSet(inputs, outputs, shape.pairs));
+        set->addIOpair(bad.input, bad.output);
+        return set;
+      });
+    }
+  }
+}
+
+TEST(ParallelTrainingTest, ThreadsAreASettingOfTheNetworkAndPayOnlyOnLargeOnes) {
+  MultiLayerNetwork net(3);
+  EXPECT_EQ(net.getTrainingThreads(), 1);
+  net.setTrainingThreads(0);
+  EXPECT_EQ(net.getTrainingThreads(), 1);
+  net.setTrainingThreads(6);
+  EXPECT_EQ(net.getTrainingThreads(), 6);
+
+  vadov::detail::PackedNetwork small;
+  small.layers.resize(2);
+  small.layers[0].resize(5, 7);
+  small.layers[1].resize(7, 3);
+  EXPECT_EQ(vadov::detail::teamSize(small, 8), 1);
+  vadov::detail::PackedNetwork large;
+  large.layers.resize(2);
+  large.layers[0].resize(256, 320);
+  large.layers[1].resize(320, 80);
+  EXPECT_EQ(vadov::detail::teamSize(large, 1), 1);
+  EXPECT_EQ(vadov::detail::teamSize(large, 8), 8);
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#include "neuralnet/training_team.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// The mingw win32 thread model has no std::thread: the library stays on one thread there.
+#if !defined(_WIN32)
+#define QUILLMARK_TRAINING_THREADS 1
+#include <climits>
+#include <system_error>
+#include <thread>
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+#else
+#define QUILLMARK_TRAINING_THREADS 0
+#endif
+
+namespace vadov {
+namespace detail {
+namespace {
+
+// About what one presentation of the links of one thread must cost for the two or three
+// synchronisations of a presentation to be worth it.
+std::atomic<int> minimumLinksPerThread{8192};
+
+int stripsOf(int size) {
+  return (size + PackedLayer::kStrip - 1) / PackedLayer::kStrip;
+}
+
+// Member m's neurons of `layer`: whole strips, the strips shared out evenly.
+NeuronRange rangeOf(const PackedLayer& layer, int member, int members) {
+  const int strips = stripsOf(layer.size);
+  const int first = strips * member / members;
+  const int last = strips * (member + 1) / members;
+  return {std::min(first * PackedLayer::kStrip, layer.size),
+          std::min(last * PackedLayer::kStrip, layer.size)};
+}
+
+#if QUILLMARK_TRAINING_THREADS
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Members wait here for each other. The phases between two waits last microseconds, so a
+// member spins first; one that waits longer (a busy machine) sleeps until the last arrives.
+class Barrier {
+ public:
+  void setCount(int count) { count_.store(count, std::memory_order_relaxed); }
+
+  void wait() {
+    const unsigned generation = generation_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
+        count_.load(std::memory_order_relaxed)) {
+      arrived_.store(0, std::memory_order_relaxed);
+      generation_.store(generation + 1, std::memory_order_seq_cst);
+      if (sleepers_.load(std::memory_order_seq_cst) > 0) wakeAll();
+      return;
+    }
+    for (int spins = 0; spins < kSpins; ++spins) {
+      if (generation_.load(std::memory_order_acquire) != generation) return;
+      cpuRelax();
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    while (generation_.load(std::memory_order_seq_cst) == generation) sleep(generation);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+ private:
+  static constexpr int kSpins = 1000;  // some 25 µs here
+
+#if defined(__linux__)
+  // The kernel compares the generation before it sleeps: a wake cannot be missed.
+  void sleep(unsigned generation) {
+    syscall(SYS_futex, reinterpret_cast<unsigned*>(&generation_), FUTEX_WAIT_PRIVATE, generation,
+            nullptr, nullptr, 0);
+  }
+  void wakeAll() {
+    syscall(SYS_futex, reinterpret_cast<unsigned*>(&generation_), FUTEX_WAKE_PRIVATE, INT_MAX,
+            nullptr, nullptr, 0);
+  }
+#else
+  void sleep(unsigned) {
+    std::this_thread::yield();
+  }
+  void wakeAll() {}
+#endif
+
+  std::atomic<int> count_{1};
+  std::atomic<int> arrived_{0};
+  std::atomic<unsigned> generation_{0};
+  std::atomic<int> sleepers_{0};
+};
+static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned), "futex word");
+#endif
+
+}  // namespace
+
+int setMinimumLinksPerThread(int links) {
+  return minimumLinksPerThread.exchange(links);
+}
+
+int teamSize(const PackedNetwork& packed, int requested) {
+#if QUILLMARK_TRAINING_THREADS
+  long long links = 0;
+  int widest = 1;
+  for (const PackedLayer& layer : packed.layers) {
+    links += static_cast<long long>(layer.sources) * layer.size;
+    widest = std::max(widest, stripsOf(layer.size));
+  }
+  long long size = std::min(requested, widest);
+  const int perThread = minimumLinksPerThread.load();
+  if (perThread > 0) size = std::min(size, links / perThread);
+  return static_cast<int>(std::max(1LL, size));
+#else
+  (void)packed;
+  (void)requested;
+  return 1;
+#endif
+}
+
+struct TrainingTeam::Shared {
+  enum class Kind { kForward, kStep, kStop };
+  struct Job {
+    Kind kind = Kind::kStop;
+    const double* input = nullptr;
+    const double* desired = nullptr;
+    const double* next = nullptr;
+    int slot = 0;  // kForward: the value set; kStep: packed.current
+    double learningRate = 0.0;
+    double momentum = 0.0;
+  };
+
+  int members = 1;
+  std::vector<std::vector<NeuronRange>> ranges;  // [member][layer]
+  // Each member's own copy of all the output errors, for its hidden error sums: computing
+  // them all is cheaper than waiting for the others' share.
+  std::vector<std::vector<double>> outputErrors;
+  // Two jobs in turn: the caller posts the next while slow members may still read the last.
+  Job jobs[2];
+  unsigned posted = 0;
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+#if QUILLMARK_TRAINING_THREADS
+  Barrier start;
+  Barrier phase;
+  std::vector<std::thread> helpers;
+#endif
+
+  Job& post(Kind kind) {
+    Job& job = jobs[posted++ % 2];
+    job = Job();
+    job.kind = kind;
+    return job;
+  }
+
+  void waitForPhase() {
+#if QUILLMARK_TRAINING_THREADS
+    if (members > 1) phase.wait();
+#endif
+  }
+
+  // One phase of one member. A member that fails goes on meeting the others at every wait,
+  // doing no more work.
+  template <typename Body>
+  void guarded(Body&& body) {
+    if (members == 1) return body();  // exceptions travel as on the single-thread path
+    if (failed.load(std::memory_order_relaxed)) return;
+    try {
+      body();
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true);
+    }
+  }
+
+  // Member m's part of `job`.
+  void run(PackedNetwork& packed, Job& job, int m) {
+    const std::vector<NeuronRange>& mine = ranges[m];
+    const int top = static_cast<int>(packed.layers.size()) - 1;
+    if (job.kind == Kind::kForward) {
+      for (int l = 0; l <= top; ++l) {
+        if (l > 0) waitForPhase();
+        guarded([&] { packed.forwardRange(l, job.input, job.slot, mine[l]); });
+      }
+      return;
+    }
+    const int c = job.slot;
+    const double* errors = nullptr;
+    guarded([&] {
+      packed.outputErrors(c, job.desired, mine[top]);
+      if (members > 1 && top > 0) {
+        double* all = outputErrors[m].data();
+        packed.outputErrors(c, job.desired, packed.all(top), all);
+        errors = all;
+      }
+    });
+    for (int l = top - 1; l >= 0; --l) {
+      guarded([&] { packed.hiddenErrors(c, l, mine[l], l == top - 1 ? errors : nullptr); });
+      if (l > 0) waitForPhase();  // the next layer down sums over all of these errors
+    }
+    // A member's first update needs only its own errors; every further layer waits for all
+    // the values below it, and for every read of its weights by the error sums.
+    for (int l = 0; l <= top; ++l) {
+      if (l > 0) waitForPhase();
+      guarded([&] {
+        packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
+      });
+    }
+  }
+
+  void computeRanges(const PackedNetwork& packed) {
+    ranges.assign(members, {});
+    outputErrors.assign(members, std::vector<double>(packed.layers.back().stride));
+    for (int m = 0; m < members; ++m) {
+      for (const PackedLayer& layer : packed.layers)
+        ranges[m].push_back(rangeOf(layer, m, members));
+    }
+  }
+};
+
+TrainingTeam::TrainingTeam(PackedNetwork& packed, int threads)
+    : packed_(packed), shared_(std::make_unique<Shared>()) {
+  Shared& shared = *shared_;
+#if QUILLMARK_TRAINING_THREADS
+  // Every helper waits at the start for its first job; the count is settled before the caller
+  // first arrives there.
+  shared.start.setCount(threads);
+  for (int m = 1; m < threads; ++m) {
+    try {
+      shared.helpers.emplace_back([this, m] {
+        Shared& s = *shared_;
+        for (unsigned taken = 0;; ++taken) {
+          s.start.wait();
+          Shared::Job& job = s.jobs[taken % 2];
+          if (job.kind == Shared::Kind::kStop) return;
+          s.run(packed_, job, m);
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // train on the threads there are
+    }
+  }
+  shared.members = static_cast<int>(shared.helpers.size()) + 1;
+  shared.start.setCount(shared.members);
+  shared.phase.setCount(shared.members);
+#else
+  (void)threads;
+#endif
+  shared.computeRanges(packed);
+}
+
+TrainingTeam::~TrainingTeam() {
+  try {
+    finish();
+  } catch (...) {
+    // Reported by the caller's own finish() when it wants to know.
+  }
+}
+
+int TrainingTeam::size() const {
+  return shared_->members;
+}
+
+void TrainingTeam::forward(const double* input, int slot) {
+  Shared& shared = *shared_;
+  Shared::Job& job = shared.post(Shared::Kind::kForward);
+  job.input = input;
+  job.slot = slot;
+#if QUILLMARK_TRAINING_THREADS
+  if (shared.members > 1) shared.start.wait();
+#endif
+  shared.run(packed_, job, 0);
+}
+
+void TrainingTeam::step(const double* desired, const double* input, const double* nextInput,
+                        double learningRate, double momentum) {
+  Shared& shared = *shared_;
+  Shared::Job& job = shared.post(Shared::Kind::kStep);
+  job.input = input;
+  job.desired = desired;
+  job.next = nextInput;
+  job.slot = packed_.current;
+  job.learningRate = learningRate;
+  job.momentum = momentum;
+#if QUILLMARK_TRAINING_THREADS
+  if (shared.members > 1) shared.start.wait();
+#endif
+  shared.run(packed_, job, 0);
+  // The others read the job's copy of the value set, not packed.current.
+  if (nextInput) packed_.current = 1 - job.slot;
+  if (shared.failed.load()) std::rethrow_exception(shared.failure);
+}
+
+void TrainingTeam::finish() {
+  Shared& shared = *shared_;
+#if QUILLMARK_TRAINING_THREADS
+  if (!shared.helpers.empty()) {
+    shared.post(Shared::Kind::kStop);
+    shared.start.wait();
+    for (std::thread& helper : shared.helpers) helper.join();
+    shared.helpers.clear();
+    shared.members = 1;
+    shared.computeRanges(packed_);
+  }
+#endif
+  if (shared.failed.exchange(false)) std::rethrow_exception(shared.failure);
+}
+
+}  // namespace detail
+}  // namespace vadov

@@ -1,0 +1,61 @@
+// Threads that train one packed network together, each on its own neurons of every layer,
+// so that each keeps its share of the weights and previous changes in its own cache. Every
+// neuron is computed by the same code as on one thread, so the results are the same bit for
+// bit whatever the number of threads. Internal to the fast path.
+//
+// The team is driven from one thread (the caller's, which works as member 0); its calls are
+// not for use from several threads. Helper threads live from construction to finish(). On
+// Windows the library starts no threads: a team there always has one member.
+#ifndef QUILLMARK_NEURALNET_TRAINING_TEAM_H_
+#define QUILLMARK_NEURALNET_TRAINING_TEAM_H_
+
+#include <exception>
+#include <memory>
+
+#include "neuralnet/fast_path_kernel.h"
+
+namespace vadov {
+namespace detail {
+
+// How many threads training `packed` on `requested` threads uses: fewer when the network is
+// too small for each to have at least a set number of links (threads would cost more than they
+// save), never more than its widest layer has strips, at least 1.
+int teamSize(const PackedNetwork& packed, int requested);
+
+// The links per thread below which teamSize takes fewer threads; returns the previous value.
+// For tests, which train small networks on many threads.
+int setMinimumLinksPerThread(int links);
+
+class TrainingTeam {
+ public:
+  // Starts threads - 1 helpers (fewer if the system gives fewer).
+  TrainingTeam(PackedNetwork& packed, int threads);
+  ~TrainingTeam();
+  TrainingTeam(const TrainingTeam&) = delete;
+  TrainingTeam& operator=(const TrainingTeam&) = delete;
+
+  int size() const;
+
+  // PackedNetwork::forward on every member.
+  void forward(const double* input, int slot);
+  // The errors of the pair in hand (value set packed.current) and its update, as
+  // PackedNetwork::computeErrors then update: with a nextInput, evaluated on the moved
+  // weights in the same sweep, the next pair becomes current. Members may still read
+  // `input` and `nextInput` until the next call: the caller must not change them before.
+  void step(const double* desired, const double* input, const double* nextInput,
+            double learningRate, double momentum);
+  // Ends the helpers once they are done; the team has one member afterwards. Rethrows the
+  // first exception a member met on the way (an activation function that threw) that step
+  // has not rethrown yet.
+  void finish();
+
+ private:
+  struct Shared;  // training_team.cpp
+  PackedNetwork& packed_;
+  std::unique_ptr<Shared> shared_;
+};
+
+}  // namespace detail
+}  // namespace vadov
+
+#endif  // QUILLMARK_NEURALNET_TRAINING_TEAM_H_
