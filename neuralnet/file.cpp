@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -28,6 +29,14 @@ bool isLetter(char c) {
 bool isNonFiniteStart(char c) {
   return c == 'i' || c == 'I' || c == 'n' || c == 'N';
 }
+
+// Exact powers of ten: a decimal of at most 15 digits times or over one of them is the
+// correctly rounded double, the value from_chars gives.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr int kMaxExactDigits = 15;
 
 }  // namespace
 
@@ -210,6 +219,80 @@ std::string File::readLine() {
   const std::size_t hash = line.find('#');
   if (hash != std::string::npos) line.erase(hash);
   return line;
+}
+
+// Digits (at most 9, so no overflow) followed by a comma, which is consumed.
+bool File::readPlainLabel(std::size_t& at, int& label) const {
+  const std::size_t start = at;
+  int value = 0;
+  while (at < text_.size() && isDigit(text_[at]) && at - start < 9) {
+    value = value * 10 + (text_[at++] - '0');
+  }
+  if (at == start || at >= text_.size() || text_[at] != ',') return false;
+  ++at;
+  label = value;
+  return true;
+}
+
+// readDouble's grammar, for numbers whose value one rounding gives: an optional '-', at most
+// 15 significant digits with an optional fraction, an optional exponent, a power of ten
+// within the exact ones. False for anything else (left to readDouble).
+bool File::readPlainNumber(std::size_t& at, double& value) const {
+  const std::size_t size = text_.size();
+  const bool negative = at < size && text_[at] == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int mantissaDigits = 0;
+  int scale = 0;  // the power of ten the digits stand for
+  for (; at < size && isDigit(text_[at]); ++at, ++mantissaDigits) {
+    if (digits == 0 && text_[at] == '0') continue;  // leading zeros count for nothing
+    digits = digits * 10 + static_cast<std::uint64_t>(text_[at] - '0');
+    ++significant;
+  }
+  if (at < size && text_[at] == '.') {
+    for (++at; at < size && isDigit(text_[at]); ++at, ++mantissaDigits) {
+      --scale;
+      if (digits == 0 && text_[at] == '0') continue;
+      digits = digits * 10 + static_cast<std::uint64_t>(text_[at] - '0');
+      ++significant;
+    }
+  }
+  if (mantissaDigits == 0 || significant > kMaxExactDigits) return false;
+  if (at < size && (text_[at] == 'e' || text_[at] == 'E')) {
+    ++at;
+    bool negativeExponent = false;
+    if (at < size && (text_[at] == '+' || text_[at] == '-')) negativeExponent = text_[at++] == '-';
+    int exponent = 0;
+    int exponentDigits = 0;
+    for (; at < size && isDigit(text_[at]); ++at, ++exponentDigits) {
+      if (exponent > 1000) return false;
+      exponent = exponent * 10 + (text_[at] - '0');
+    }
+    if (exponentDigits == 0) return false;
+    scale += negativeExponent ? -exponent : exponent;
+  }
+  if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
+  const double magnitude = static_cast<double>(digits);  // exact: below 2^53
+  value = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
+  if (negative) value = -value;
+  return true;
+}
+
+bool File::readConnection(int& source, int& destination, double& weight) {
+  skipComments();  // what readInt would skip first
+  if (failed_ || endOfInput_) return false;
+  std::size_t at = position_;
+  int a = 0;
+  int b = 0;
+  double w = 0.0;
+  if (!readPlainLabel(at, a) || !readPlainLabel(at, b) || !readPlainNumber(at, w)) return false;
+  source = a;
+  destination = b;
+  weight = w;
+  position_ = at;
+  skipBlanks();
+  return true;
 }
 
 }  // namespace vadov

@@ -32,11 +32,18 @@ class File {
   char readChar();
   // The rest of the current line up to its first '#'.
   std::string readLine();
+  // readInt, readChar, readInt, readChar and readDouble in one step, for a record of the
+  // plain form the writer uses ("12,1005,-0.25": unsigned integers, commas, a decimal
+  // number). For any other text it reads nothing and returns false; the caller then reads the
+  // record field by field. The results are those of the five reads either way.
+  bool readConnection(int& source, int& destination, double& weight);
 
  private:
   bool atEnd() const { return position_ >= text_.size(); }
   void skipBlanks();
   double finishDouble(const char* start, std::size_t mantissa, std::size_t end);
+  bool readPlainLabel(std::size_t& at, int& label) const;
+  bool readPlainNumber(std::size_t& at, double& value) const;
 
   std::string fileName_;
   std::string text_;  // the whole file; reading is a walk over it

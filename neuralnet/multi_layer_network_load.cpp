@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "neuralnet/exception.h"
 #include "neuralnet/file.h"
@@ -108,12 +109,21 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
   if (layers_.empty()) fileError("INPUTS is missing.");
 
   const int layers = layerCount_;
+  // Per neuron, the highest source position linked into it so far: a file that lists each
+  // neuron's sources in order (as the writer does) needs no search for an earlier link.
+  std::vector<std::vector<int>> highestSource(layers + 1);
+  for (int l = 1; l <= layers; ++l) highestSource[l].assign(layers_[l]->getSize(), -1);
   while (connections && !file.eof()) {
-    const int a = file.readInt();
-    file.readChar();
-    const int b = file.readInt();
-    file.readChar();
-    const double weight = file.readDouble();
+    int a = 0;
+    int b = 0;
+    double weight = 0.0;
+    if (!file.readConnection(a, b, weight)) {
+      a = file.readInt();
+      file.readChar();
+      b = file.readInt();
+      file.readChar();
+      weight = file.readDouble();
+    }
     const int la = a / divisor;
     const int na = a % divisor;
     const int lb = b / divisor;
@@ -128,7 +138,13 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
     if (na >= layers_[la]->getSize() || nb >= layers_[lb]->getSize()) {
       throw Exception(kPrefix + "() - Error in file. There aren't that many neurons in the layer.");
     }
-    connect(la, na, nb, weight);
+    if (nb >= 0 && na > highestSource[lb][nb]) {
+      highestSource[lb][nb] = na;
+      static_cast<SimpleNeuron*>(layers_[lb]->getNeuron(nb))
+          ->appendLink(layers_[la]->getNeuron(na), weight);
+    } else {
+      connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
+    }
   }
   file.close();
 }

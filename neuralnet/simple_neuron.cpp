@@ -106,6 +106,14 @@ void SimpleNeuron::connect(Neuron* from, double weight) {
   invalidateOutputCache();
 }
 
+void SimpleNeuron::appendLink(Neuron* from, double weight) {
+  auto link = std::make_unique<Link>(this, from, weight);
+  inputLinks_.push_back(link.get());
+  appendOutputLink(from, link.get());
+  link.release();
+  invalidateOutputCache();
+}
+
 void SimpleNeuron::connect(Neuron* from) {
   connect(from, randomWeight());
 }

@@ -33,6 +33,9 @@ class SimpleNeuron : public Neuron {
   virtual void connect(Neuron* from, double weight);
   // The same with a randomWeight().
   virtual void connect(Neuron* from);
+  // connect for a source the caller knows has no link into this neuron yet, without looking
+  // for one (the network reader, whose files list each neuron's sources in order).
+  void appendLink(Neuron* from, double weight);
   // Computes the pending changes of the input weights and the bias.
   virtual void calculateNewWeights(double learningRate, double momentum);
   // Applies the pending changes.
