@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 // The mingw win32 thread model has no std::thread: the library stays on one thread there.
@@ -145,7 +144,8 @@ struct TrainingTeam::Shared {
   // Two jobs in turn: the caller posts the next while slow members may still read the last.
   Job jobs[2];
   unsigned posted = 0;
-  std::mutex failureLock;
+  // The first failure of any member: claimed, stored, then marked.
+  std::atomic<bool> claimed{false};
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
 #if QUILLMARK_TRAINING_THREADS
@@ -176,9 +176,11 @@ struct TrainingTeam::Shared {
     try {
       body();
     } catch (...) {
-      std::lock_guard<std::mutex> hold(failureLock);
-      if (!failure) failure = std::current_exception();
-      failed.store(true);
+      bool first = false;
+      if (claimed.compare_exchange_strong(first, true)) {
+        failure = std::current_exception();
+        failed.store(true, std::memory_order_release);
+      }
     }
   }
 
@@ -297,7 +299,7 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   shared.run(packed_, job, 0);
   // The others read the job's copy of the value set, not packed.current.
   if (nextInput) packed_.current = 1 - job.slot;
-  if (shared.failed.load()) std::rethrow_exception(shared.failure);
+  if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
 }
 
 void TrainingTeam::finish() {
@@ -312,7 +314,9 @@ void TrainingTeam::finish() {
     shared.computeRanges(packed_);
   }
 #endif
-  if (shared.failed.exchange(false)) std::rethrow_exception(shared.failure);
+  if (shared.failed.exchange(false, std::memory_order_acquire)) {
+    std::rethrow_exception(shared.failure);
+  }
 }
 
 }  // namespace detail

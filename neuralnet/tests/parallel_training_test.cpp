@@ -134,6 +134,27 @@ TEST_F(EveryNetworkSplits, TrainingStoppedByAnExceptionLeavesTheSameState) {
   }
 }
 
+double refuseLargeSums(double x) {
+  if (x > 0.5) throw vadov::Exception("Refusing::f() - sum too large");
+  return x;
+}
+double one(double) {
+  return 1.0;
+}
+
+// An activation function that throws on one thread's neurons: the others must not wait for it
+// forever, and the failure comes out as training's own.
+TEST_F(EveryNetworkSplits, ActivationFunctionThatThrowsEndsTrainingOnEveryThreadCount) {
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    auto net = makeNetwork({12, 40, 5}, 7);
+    net->setActivationFunction(1, refuseLargeSums, one);
+    TrainingSet set = makeSet(12, 5, 3);
+    EXPECT_EQ(train(*net, set, threads, 2, 0.3, 0.5),
+              "MultiLayerNetwork::train() - Refusing::f() - sum too large");
+  }
+}
+
 TEST(ParallelTrainingTest, ThreadsAreASettingOfTheNetworkAndPayOnlyOnLargeOnes) {
   MultiLayerNetwork net(3);
   EXPECT_EQ(net.getTrainingThreads(), 1);
