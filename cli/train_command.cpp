@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -29,6 +31,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark train SAMPLES_DIR -e NET [--set FILE] [--epochs N] [--order rounds|name]\n"
+    "                       [-j N]\n"
     "Trains a new 256-320-80 network on the samples in SAMPLES_DIR and writes it to NET.\n"
     "Every file there that loads as an image is a sample; its name starts with the class\n"
     "index of its character (26_0007.bmp is an 'A'), as 'quillmark harvest' writes them.\n"
@@ -45,6 +48,8 @@ const char kHelp[] =
     "      --set FILE    also keep the training set, in the library's text form, in FILE\n"
     "      --epochs N    number of epochs (1 to 1000000; default 2000)\n"
     "      --order ORDER rounds (default) or name\n"
+    "  -j, --jobs N      threads to train on (1 to 256; default: the cores here); the\n"
+    "                    network is the same bit for bit for every N\n"
     "  -h, --help        show this help\n";
 
 // Fails now, not after the whole training, when `target` cannot be written: a temporary
@@ -85,7 +90,8 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                     {{"-e", "--engine", true},
                      {"", "--set", true},
                      {"", "--epochs", true},
-                     {"", "--order", true}},
+                     {"", "--order", true},
+                     {"-j", "--jobs", true}},
                     kHelp, out, err, parsed, status))
     return status;
   std::string error;
@@ -94,6 +100,10 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   TrainOptions options;
   if (parsed.has("--epochs") && !parseInt(parsed.last("--epochs"), 1, 1000000, options.epochs)) {
     return usageError(err, name, "epochs '" + parsed.last("--epochs") + "' is not 1 to 1000000");
+  }
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, options.threads)) {
+    return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
   }
   const std::string order = parsed.last("--order", "rounds");
   if (order != "rounds" && order != "name") {

@@ -49,6 +49,9 @@ struct TrainOptions {
   // checks), in whole epochs; 0 reports after every epoch. Each report costs the network
   // a write-back of its packed copy, which a small set feels. The results do not change.
   int pairsPerReport = 0;
+  // Threads the network trains on (vadov::MultiLayerNetwork::setTrainingThreads); the
+  // network is the same bit for bit for every number.
+  int threads = 1;
 };
 
 // The narrow file name of a property: UTF-8 on Linux, the ANSI code page on Windows;

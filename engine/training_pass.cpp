@@ -27,6 +27,7 @@ HRESULT EngineState::Train(const TrainOptions& options) {
     vadov::TwoLayerNetwork network(kGlyphInputs, kHidden, kClassCount);
     // The weights are drawn before the set exists.
     network.connectAll();
+    network.setTrainingThreads(options.threads);
     std::unique_ptr<vadov::TrainingSet> set(BuildTrainingSet(sampleImages, samplePaths));
 
     // Training in several calls trains exactly as one call of all epochs does; without

@@ -161,6 +161,7 @@ TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
       {"train", "samples", "-e", "x.net", "--epochs", "0"},
       {"train", "samples", "-e", "x.net", "--epochs", "many"},
       {"train", "samples", "-e", "x.net", "--order", "random"},
+      {"train", "samples", "-e", "x.net", "-j", "0"},
       {"harvest", "page.png", "truth.txt"},
       {"harvest", "page.png", "-d", "dir"},
       {"render", kMono, "-s", "24", "-o", "x.png"},
@@ -669,6 +670,24 @@ TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
     const ToolRun ocr = run({"ocr", pagePath, "-e", net});
     EXPECT_EQ(ocr.status, 0) << ocr.err;
     EXPECT_EQ(ocr.out, "ab ba\n\f");
+  }
+}
+
+TEST_F(ToolTest, TrainingOnSeveralThreadsWritesTheSameNetwork) {
+  const std::string pagePath = page("page.png", "ab ba");
+  writeFile(folder_ / "truth.txt", "ab ba\n");
+  ASSERT_EQ(run({"harvest", pagePath, folder_ / "truth.txt", "-d", folder_ / "samples"}).status, 0);
+  std::string first;
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string net = folder_ / (std::string("jobs") + jobs + ".net");
+    const ToolRun r = run({"train", folder_ / "samples", "-e", net, "--epochs", "6", "-j", jobs});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (first.empty()) {
+      first = readFile(net);
+    } else {
+      EXPECT_TRUE(readFile(net) == first);
+    }
   }
 }
 
