@@ -454,5 +454,45 @@ void PackedNetwork::updateRange(int c, int l, const double* input, const double*
   if (next) finishLayer(layer, range, nextActivation, layer.output[n].data());
 }
 
+PackedLayer PackedNetwork::rowsAbove(int l, NeuronRange range) {
+  PackedLayer& above = layers[l + 1];
+  PackedLayer rows;
+  rows.resize(above.size, range.end - range.begin);
+  for (int j = 0; j < rows.size; ++j) {
+    for (int k = 0; k < above.size; ++k) {
+      rows.weight(k, j) = above.weight(range.begin + j, k);
+      rows.previous(k, j) = above.previous(range.begin + j, k);
+    }
+  }
+  return rows;
+}
+
+void PackedNetwork::hiddenErrorsFromRows(int c, int l, NeuronRange range, PackedLayer& rows,
+                                         const double* aboveErrors, double learningRate,
+                                         double momentum) {
+  if (rows.size == 0) return;
+  PackedLayer& layer = layers[l];
+  // The sums: each row from 0 over the errors above in order, as errorSums adds them.
+  double* sums = rows.activation[0].data();
+  int j0 = 0;
+#if QUILLMARK_WIDE_LANES
+  if (wideLanes) {
+    for (; j0 + PackedLayer::kStrip <= rows.stride; j0 += PackedLayer::kStrip) {
+      sumFullStripWide(rows.links() + rows.runStart(0, j0), rows.sources, aboveErrors, sums + j0);
+    }
+  }
+#endif
+  forEachStrip<SumStrip>(j0, rows.stride, static_cast<const PackedLayer&>(rows), aboveErrors, sums);
+  for (int j = 0; j < rows.size; ++j) {
+    const int h = range.begin + j;
+    layer.error[h] = slopeOf(layer, c, h) * sums[j];
+    rows.error[j] = layer.output[c][h];  // the source value of the row's links
+  }
+  // change = (source * error) * rate + momentum * previous, with the source as the lane's
+  // coefficient and the error as the broadcast value: the same product, factors swapped.
+  updateLayer<false, false>(rows, NeuronRange{0, rows.size}, aboveErrors, nullptr, learningRate,
+                            momentum, rows.activation[1].data());
+}
+
 }  // namespace detail
 }  // namespace vadov

@@ -95,6 +95,17 @@ class PackedNetwork {
   void hiddenErrors(int c, int layer, NeuronRange range, const double* aboveErrors = nullptr);
   void updateRange(int c, int layer, const double* input, const double* nextInput,
                    double learningRate, double momentum, NeuronRange range);
+
+  // A thread's own copy of the links from the neurons of `range` in `layer` to every neuron
+  // of the layer above, laid out as a layer of its own whose neurons are the range's and
+  // whose sources are the neurons above: the rows its hidden error sums read, kept where no
+  // other thread writes.
+  PackedLayer rowsAbove(int layer, NeuronRange range);
+  // hiddenErrors of `range` summed over `rows` (from rowsAbove) instead of the layer above,
+  // then `rows` moved exactly as updateRange will move those links of the layer above (the
+  // same operations per link).
+  void hiddenErrorsFromRows(int c, int layer, NeuronRange range, PackedLayer& rows,
+                            const double* aboveErrors, double learningRate, double momentum);
 };
 
 }  // namespace detail

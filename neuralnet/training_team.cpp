@@ -72,7 +72,7 @@ class Barrier {
   }
 
  private:
-  static constexpr int kSpins = 1000;  // some 25 µs here
+  static constexpr int kSpins = 2000;  // some 50 µs here
 
 #if defined(__linux__)
   // The kernel compares the generation before it sleeps: a wake cannot be missed.
@@ -141,6 +141,9 @@ struct TrainingTeam::Shared {
   // Each member's own copy of all the output errors, for its hidden error sums: computing
   // them all is cheaper than waiting for the others' share.
   std::vector<std::vector<double>> outputErrors;
+  // [member][layer]: the member's copy of the links from its neurons of the layer to the
+  // layer above (PackedNetwork::rowsAbove), which its error sums read and it moves itself.
+  std::vector<std::vector<PackedLayer>> rows;
   // Two jobs in turn: the caller posts the next while slow members may still read the last.
   Job jobs[2];
   unsigned posted = 0;
@@ -196,18 +199,24 @@ struct TrainingTeam::Shared {
       return;
     }
     const int c = job.slot;
-    const double* errors = nullptr;
-    guarded([&] {
-      packed.outputErrors(c, job.desired, mine[top]);
-      if (members > 1 && top > 0) {
-        double* all = outputErrors[m].data();
-        packed.outputErrors(c, job.desired, packed.all(top), all);
-        errors = all;
+    if (members == 1) {
+      packed.computeErrors(job.desired);
+    } else {
+      // Every member computes all the output errors for its own sums, and sums over its own
+      // copy of the rows above: nothing another member writes is read until the updates.
+      double* errors = outputErrors[m].data();
+      guarded([&] {
+        packed.outputErrors(c, job.desired, mine[top]);
+        packed.outputErrors(c, job.desired, packed.all(top), errors);
+      });
+      for (int l = top - 1; l >= 0; --l) {
+        const double* above = l == top - 1 ? errors : packed.layers[l + 1].error.data();
+        guarded([&] {
+          packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
+                                      job.momentum);
+        });
+        if (l > 0) waitForPhase();  // the next layer down sums over all of these errors
       }
-    });
-    for (int l = top - 1; l >= 0; --l) {
-      guarded([&] { packed.hiddenErrors(c, l, mine[l], l == top - 1 ? errors : nullptr); });
-      if (l > 0) waitForPhase();  // the next layer down sums over all of these errors
     }
     // A member's first update needs only its own errors; every further layer waits for all
     // the values below it, and for every read of its weights by the error sums.
@@ -219,12 +228,18 @@ struct TrainingTeam::Shared {
     }
   }
 
-  void computeRanges(const PackedNetwork& packed) {
+  void computeRanges(PackedNetwork& packed) {
     ranges.assign(members, {});
     outputErrors.assign(members, std::vector<double>(packed.layers.back().stride));
+    rows.assign(members, {});
     for (int m = 0; m < members; ++m) {
-      for (const PackedLayer& layer : packed.layers)
+      for (const PackedLayer& layer : packed.layers) {
         ranges[m].push_back(rangeOf(layer, m, members));
+      }
+      if (members == 1) continue;
+      for (std::size_t l = 0; l + 1 < packed.layers.size(); ++l) {
+        rows[m].push_back(packed.rowsAbove(static_cast<int>(l), ranges[m][l]));
+      }
     }
   }
 };

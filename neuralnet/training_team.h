@@ -1,7 +1,11 @@
 // Threads that train one packed network together, each on its own neurons of every layer,
-// so that each keeps its share of the weights and previous changes in its own cache. Every
-// neuron is computed by the same code as on one thread, so the results are the same bit for
-// bit whatever the number of threads. Internal to the fast path.
+// so that each keeps its share of the weights and previous changes in its own cache. For its
+// hidden error sums each also keeps a copy of the links from its neurons to the layer above,
+// moved by the same operations as the originals, so that no thread reads memory another
+// writes within a presentation except the layers' values. Every neuron is computed by the
+// same operations as on one thread, so the results are the same bit for bit whatever the
+// number of threads. Two synchronisations per presentation of a two-layer network. Internal
+// to the fast path.
 //
 // The team is driven from one thread (the caller's, which works as member 0); its calls are
 // not for use from several threads. Helper threads live from construction to finish(). On
