@@ -49,10 +49,12 @@ inline std::string lowerExtension(const std::filesystem::path& path) {
 // format allows, so a lying header cannot make us allocate).
 //
 // Linux: decodes are serialised (codecLock) and the process's descriptors are never
-// touched. Leptonica's and libtiff's messages are silenced, but a damaged PNG or JPEG
-// that passes the header checks of image/image_header.h (a cut or corrupt compressed
-// stream) may make libpng or libjpeg print a line on stderr: Leptonica installs those
-// libraries' default message handlers and offers no way to replace them.
+// touched. Leptonica's and libtiff's messages are silenced, and the header checks of
+// image/image_header.h refuse damaged headers before libpng or libjpeg sees them, but a
+// cut or corrupt compressed stream behind sound headers may still make libpng or libjpeg
+// print a line on stderr, and libpng warns about some sound files too (a known incorrect
+// sRGB profile): Leptonica installs those libraries' default message handlers and offers
+// no way to replace them.
 bool decodeImageFile(const char* path, Raster& out);
 
 // Writes `in` in the format chosen by the file name's extension. False on failure.

@@ -239,10 +239,6 @@ ImageProbe probePng(Source& in) {
 
 // ---- JPEG: markers up to the first frame header, then on through every scan (the
 // entropy-coded data between markers is skipped byte by byte) to count scans.
-bool isFrameMarker(int m) {
-  return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
 // The code of the next marker at or after `at`, with `at` moved past it; -1 at the end.
 // Entropy-coded bytes, stuffed FF 00, restart markers and fill bytes are passed over.
 int nextJpegMarker(Source& in, std::uint64_t& at) {
@@ -272,33 +268,181 @@ int nextJpegMarker(Source& in, std::uint64_t& at) {
   return -1;
 }
 
+// Frame types libjpeg-turbo decodes: baseline, extended, progressive, and the last two
+// with arithmetic coding.
+bool isDecodableFrame(int m) {
+  return m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA;
+}
+bool isFrameMarker(int m) {
+  return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// What the segments read so far have defined.
+struct JpegTables {
+  std::string frameIds;                // component ids of the frame
+  std::array<int, 256> quantOf{};      // quantisation table of each component id
+  std::array<bool, 4> quantDefined{};  // tables seen so far
+  bool sequential = false;             // baseline or extended, not progressive
+  bool huffman = false;                // not arithmetic coding
+  // Huffman tables seen so far, DC then AC; libjpeg-turbo supplies 0 and 1 of each
+  // when a file (motion JPEG) leaves them out.
+  std::array<bool, 8> huffmanDefined{true, true, false, false, true, true, false, false};
+};
+
+// libjpeg derives a decoding table from every Huffman table a scan uses and refuses one
+// whose code lengths overflow, or a DC table with a symbol above 15.
+bool huffmanTableDecodes(const std::uint8_t* counts, const std::uint8_t* symbols, std::size_t n,
+                         bool dc) {
+  std::uint32_t code = 0;
+  bool started = false;
+  int last = 0;
+  for (int length = 16; length >= 1; --length)
+    if (counts[length - 1] != 0 && last == 0) last = length;
+  for (int length = 1; length <= last; ++length) {
+    started = started || counts[length - 1] != 0;
+    if (!started) continue;
+    code += counts[length - 1];
+    if (code >= (std::uint32_t{1} << length)) return false;
+    code <<= 1;
+  }
+  if (dc) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (symbols[i] > 15) return false;
+  }
+  return true;
+}
+
+// The checks libjpeg makes on each marker segment, each of which it reports on stderr;
+// empty when the segment passes.
+std::string jpegSegmentError(int marker, const std::vector<std::uint8_t>& seg, JpegTables& t) {
+  const std::size_t n = seg.size();
+  if (isFrameMarker(marker)) {
+    if (!isDecodableFrame(marker)) return "JPEG coding process is not supported";
+    if (n < 6 || n != 6 + 3 * std::size_t{seg[5]}) return "JPEG frame header is malformed";
+    if (seg[0] != 8) return "JPEG sample precision is not 8 bits";
+    t.sequential = marker == 0xC0 || marker == 0xC1;
+    t.huffman = marker < 0xC8;
+    t.frameIds.clear();
+    for (std::size_t c = 0; c < seg[5]; ++c) {
+      const std::uint8_t* component = seg.data() + 6 + 3 * c;
+      const int h = component[1] >> 4, v = component[1] & 15;
+      if (h < 1 || h > 4 || v < 1 || v > 4) return "JPEG sampling factors are malformed";
+      t.frameIds += static_cast<char>(component[0]);
+      t.quantOf[component[0]] = component[2];
+    }
+    return {};
+  }
+  if (marker == 0xC4) {  // Huffman tables
+    std::size_t at = 0;
+    while (n - at > 16) {
+      const int index = seg[at];
+      std::size_t count = 0;
+      for (int i = 1; i <= 16; ++i) count += seg[at + i];
+      if (count > 256 || count > n - at - 17 || (index & ~0x10) > 3 ||
+          !huffmanTableDecodes(seg.data() + at + 1, seg.data() + at + 17, count,
+                               (index & 0x10) == 0)) {
+        return "JPEG Huffman table is malformed";
+      }
+      t.huffmanDefined[(index & 3) + ((index & 0x10) != 0 ? 4 : 0)] = true;
+      at += 17 + count;
+    }
+    return at == n ? std::string() : "JPEG Huffman table is malformed";
+  }
+  if (marker == 0xDB) {  // quantisation tables
+    for (std::size_t at = 0; at < n;) {
+      if ((seg[at] & 15) > 3) return "JPEG quantisation table is malformed";
+      t.quantDefined[seg[at] & 15] = true;
+      const std::size_t bytes = (seg[at] >> 4) != 0 ? 128 : 64;
+      at += 1 + std::min(bytes, n - at - 1);
+    }
+    return {};
+  }
+  if (marker == 0xDA) {  // scan header
+    if (n < 1 || seg[0] < 1 || seg[0] > 4 || n != 4 + 2 * std::size_t{seg[0]})
+      return "JPEG scan header is malformed";
+    std::string seen;
+    for (std::size_t c = 0; c < seg[0]; ++c) {
+      const char id = static_cast<char>(seg[1 + 2 * c]);
+      if (t.frameIds.find(id) == std::string::npos || seen.find(id) != std::string::npos)
+        return "JPEG scan names a component the frame does not have";
+      const int quant = t.quantOf[static_cast<std::uint8_t>(id)];
+      if (quant > 3 || !t.quantDefined[quant]) return "JPEG scan uses an undefined table";
+      seen += id;
+    }
+    const std::uint8_t* tail = seg.data() + n - 3;
+    // The Huffman tables a scan decodes with: DC and AC in a sequential scan, DC in a
+    // progressive first DC scan, AC in a progressive AC scan.
+    const bool usesDc = t.sequential || (tail[0] == 0 && (tail[2] >> 4) == 0);
+    const bool usesAc = t.sequential || tail[0] != 0;
+    for (std::size_t c = 0; t.huffman && c < seg[0]; ++c) {
+      const int tables = seg[2 + 2 * c];
+      const int dc = tables >> 4, ac = tables & 15;
+      if ((usesDc && (dc > 3 || !t.huffmanDefined[dc])) ||
+          (usesAc && (ac > 3 || !t.huffmanDefined[4 + ac])))
+        return "JPEG scan uses an undefined table";
+    }
+    if (t.sequential && (tail[0] != 0 || tail[1] != 63 || tail[2] != 0))
+      return "JPEG scan parameters are malformed";
+  }
+  return {};
+}
+
+// libjpeg refuses every marker it does not know.
+bool isKnownJpegMarker(int m) {
+  return (m >= 0xC0 && m <= 0xCF) || (m >= 0xD9 && m <= 0xDD) || (m >= 0xE0 && m <= 0xEF) ||
+         m == 0xFE || m == 0x01;
+}
+
+// Markers up to the first frame header, then on through every scan (the entropy-coded
+// data between markers is skipped) to count scans. Each segment libjpeg reads is checked
+// as libjpeg would, so that a damaged header is refused here, silently.
 ImageProbe probeJpeg(Source& in) {
   const ImageFormat jpeg = ImageFormat::kJpeg;
+  constexpr int kMaxJpegSide = 65500;  // libjpeg's own limit
   ImageProbe probe;
+  JpegTables tables;
   bool haveFrame = false;
   int scans = 0;
   std::uint64_t at = 2;
+  std::vector<std::uint8_t> seg;
   for (int markers = 0; markers < kMaxJpegMarkers; ++markers) {
     const int marker = nextJpegMarker(in, at);
     if (marker < 0 || marker == 0xD9) break;  // end of data or end of image
     if (marker == 0x01) continue;             // TEM: no length
+    if (!isKnownJpegMarker(marker)) return failed(jpeg, "JPEG file holds an unknown marker");
     std::uint8_t len[2];
-    if (!in.read(at, len, 2) || be16(len) < 2) return failed(jpeg, truncated(jpeg));
+    if (!in.read(at, len, 2)) return failed(jpeg, truncated(jpeg));
     const std::uint32_t length = be16(len);
-    if (isFrameMarker(marker) && !haveFrame) {
-      std::uint8_t sof[6];
-      if (length < 8 || !in.read(at + 2, sof, sizeof sof)) return failed(jpeg, truncated(jpeg));
-      probe = single(jpeg, be16(sof + 3), be16(sof + 1));
+    if (length < 2) return failed(jpeg, "JPEG segment length is malformed");
+    const bool checked =
+        isFrameMarker(marker) || marker == 0xC4 || marker == 0xDB || marker == 0xDA;
+    if (checked) {
+      seg.resize(length - 2);
+      if (!in.read(at + 2, seg.data(), seg.size())) return failed(jpeg, truncated(jpeg));
+      if (isFrameMarker(marker) && haveFrame)
+        return failed(jpeg, "JPEG file has two frame headers");
+      if (marker == 0xDA && !haveFrame)
+        return failed(jpeg, "JPEG scan comes before its frame header");
+      const std::string e = jpegSegmentError(marker, seg, tables);
+      if (!e.empty()) return failed(jpeg, e);
+    }
+    if (isFrameMarker(marker)) {
+      probe = single(jpeg, be16(seg.data() + 3), be16(seg.data() + 1));
       if (!probe.ok()) return probe;
-      if (sof[5] < 1 || sof[5] > kMaxChannels)
-        return failed(jpeg, "JPEG image has " + std::to_string(sof[5]) + " components");
+      if (probe.width > kMaxJpegSide || probe.height > kMaxJpegSide)
+        return failed(jpeg, "JPEG image is over libjpeg's limit of 65500 on a side");
+      if (seg[5] < 1 || seg[5] > kMaxChannels)
+        return failed(jpeg, "JPEG image has " + std::to_string(seg[5]) + " components");
       haveFrame = true;
-    } else if (marker == 0xDA) {
-      if (!haveFrame) return failed(jpeg, "JPEG scan comes before its frame header");
-      if (++scans > kMaxJpegScans)
-        return failed(jpeg, "JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
+    } else if (marker == 0xDA && ++scans > kMaxJpegScans) {
+      return failed(jpeg, "JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
     }
     at += length;
+    // Between segments libjpeg skips stray bytes with a complaint; in scan data the
+    // marker search passes them.
+    std::uint8_t next = 0;
+    if (marker != 0xDA && in.read(at, &next, 1) && next != 0xFF)
+      return failed(jpeg, "JPEG file holds stray bytes between segments");
   }
   if (!haveFrame) return failed(jpeg, "JPEG file has no frame header");
   if (scans == 0) return failed(jpeg, "JPEG file has no image data");

@@ -1,12 +1,14 @@
-// Linux builds. Reads what an image file claims about itself (format, size, page count) from its
+// Reads what an image file claims about itself (format, size, page count) from its
 // headers, without decoding any pixels, so that a hostile file is refused before a
-// decoder allocates for it. Every format the Linux codec reads is known here: BMP, PNG,
-// JPEG, TIFF (classic and BigTIFF, every page), GIF (the screen and every frame), PNM
-// (P1-P7), WebP and JPEG 2000 (boxed or bare codestream).
+// decoder allocates for it (Linux builds). Every format the Linux codec reads is known
+// here: BMP, PNG, JPEG, TIFF (classic and BigTIFF, every page), GIF (the screen and every
+// frame), PNM (P1-P7), WebP and JPEG 2000 (boxed or bare codestream).
 //
 // A probe reads at most a few bytes per header structure; walks that follow a chain
 // through the file (TIFF pages, GIF blocks, JPEG markers, PNG chunks) are bounded in
-// steps, and the probe allocates nothing that grows with the claimed image size.
+// steps, and the probe allocates nothing that grows with the claimed image size. Where a
+// decoder would complain on stderr about a damaged header (PNG chunks and checksums, JPEG
+// marker segments as libjpeg reads them), the probe refuses the file instead.
 // Nothing throws (beyond std::bad_alloc for the error text); nothing is printed.
 // Thread-safe: no shared state.
 #ifndef QUILLMARK_IMAGE_IMAGE_HEADER_H_

@@ -32,6 +32,9 @@ std::string jpegBytes(int width, int height, int scans = 1, int components = 3) 
   s += "\xFF\xE0";
   putBe16(s, 16);
   s += std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14);
+  s += "\xFF\xDB";  // one quantisation table, all ones
+  putBe16(s, 67);
+  s += '\0' + std::string(64, '\x01');
   s += "\xFF\xC0";
   putBe16(s, 8 + 3 * components);
   s += '\x08';
@@ -46,6 +49,25 @@ std::string jpegBytes(int width, int height, int scans = 1, int components = 3) 
     s += std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7);
   }
   return s + "\xFF\xD9";
+}
+
+// `jpeg` with byte `offset` of the first `marker` segment's body (after its length) set
+// to `value`.
+std::string damageJpeg(std::string jpeg, char marker, std::size_t offset, char value) {
+  const std::size_t at = jpeg.find(std::string{'\xFF', marker});
+  jpeg[at + 4 + offset] = value;
+  return jpeg;
+}
+
+// `jpeg` with `bytes` inserted after its APP0 segment.
+std::string insertIntoJpeg(std::string jpeg, const std::string& bytes) {
+  return jpeg.insert(2 + 18, bytes);
+}
+
+std::string huffmanSegment(const std::string& body) {
+  std::string s = "\xFF\xC4";
+  putBe16(s, static_cast<std::uint32_t>(2 + body.size()));
+  return s + body;
 }
 
 // A classic TIFF whose directories hold only width, height and samples per pixel.
@@ -200,6 +222,11 @@ std::vector<Case> cases() {
   const std::string goodPng = pngRgb(4, 3);
   std::string rgbAtFourBits = goodPng;
   rgbAtFourBits[24] = 4;
+  const std::string good = jpegBytes(30, 20);
+  std::string lossless = good;
+  lossless[good.find("\xFF\xC0") + 1] = '\xC3';
+  const std::string oneCode = std::string("\0\x01", 2) + std::string(15, '\0') + '\x05';
+  const std::string tooMany = std::string(15, '\0') + '\x2D' + '\xFF' + std::string(300, '\x01');
   const std::string pngIdatFirst =
       std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IDAT", "x") + pngChunk("IEND", "");
   return {
@@ -222,6 +249,30 @@ std::vector<Case> cases() {
       {"jpeg with a zero height", jpegBytes(30, 0), jpeg, 0, 0, 0, "no pixels"},
       {"jpeg with five components", jpegBytes(30, 20, 1, 5), jpeg, 0, 0, 0, "components"},
       {"jpeg without scans", jpegBytes(30, 20, 0), jpeg, 0, 0, 0, "no image data"},
+      {"jpeg with a Huffman table", insertIntoJpeg(good, huffmanSegment(oneCode)), jpeg, 30, 20, 1,
+       nullptr},
+      {"jpeg Huffman table with too many codes", insertIntoJpeg(good, huffmanSegment(tooMany)),
+       jpeg, 0, 0, 0, "Huffman"},
+      {"jpeg Huffman table of a fifth slot",
+       insertIntoJpeg(good, huffmanSegment('\x04' + oneCode.substr(1))), jpeg, 0, 0, 0, "Huffman"},
+      {"jpeg with 12-bit samples", damageJpeg(good, '\xC0', 0, 12), jpeg, 0, 0, 0, "precision"},
+      {"jpeg lossless coding", lossless, jpeg, 0, 0, 0, "not supported"},
+      {"jpeg quantisation table in a fifth slot", damageJpeg(good, '\xDB', 0, 5), jpeg, 0, 0, 0,
+       "quantisation"},
+      {"jpeg scan naming an unknown component", damageJpeg(good, '\xDA', 1, 9), jpeg, 0, 0, 0,
+       "component"},
+      {"jpeg scan using undefined Huffman tables", damageJpeg(good, '\xDA', 2, 0x22), jpeg, 0, 0, 0,
+       "undefined table"},
+      {"jpeg sequential scan with progressive bands", damageJpeg(good, '\xDA', 4, 5), jpeg, 0, 0, 0,
+       "scan parameters"},
+      {"jpeg with an unknown marker",
+       insertIntoJpeg(good, std::string("\xFF\x02\0\x04"
+                                        "ab",
+                                        6)),
+       jpeg, 0, 0, 0, "unknown marker"},
+      {"jpeg with stray bytes between segments", insertIntoJpeg(good, "xx"), jpeg, 0, 0, 0,
+       "stray bytes"},
+      {"jpeg over libjpeg's side limit", jpegBytes(65501, 10), jpeg, 0, 0, 0, "65500"},
       {"jpeg cut in its frame header", jpegBytes(30, 20).substr(0, 25), jpeg, 0, 0, 0,
        "ends inside"},
       {"tiff little-endian, two pages", tiffBytes(true, {{5, 4}, {9000, 7000}}), tiff, 5, 4, 2,

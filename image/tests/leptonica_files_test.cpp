@@ -16,6 +16,7 @@
 namespace quillmark {
 namespace {
 
+using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
@@ -114,6 +115,39 @@ TEST_F(LeptonicaFilesTest, HostileHeadersAreRefusedBeforeDecoding) {
   const ImageProbe probe = probeImageFile(folder.file("huge.gif").c_str());
   EXPECT_EQ(probe.format, ImageFormat::kGif);
   EXPECT_NE(probe.error.find("35889 x 43407"), std::string::npos) << probe.error;
+}
+
+TEST_F(LeptonicaFilesTest, DamagedHeadersAreRefusedSilently) {
+  // libjpeg and libpng would complain on stderr about each of these; the header checks
+  // refuse them first.
+  const std::string jpeg = readFile(std::string(QUILLMARK_IMAGE_TEST_DATA) + "/page.jpg");
+  CImage page;
+  ASSERT_TRUE(page.Create(30, 20, 24));
+  ASSERT_TRUE(page.Save(folder.file("page.png").c_str()));
+  const std::string png = readFile(folder.file("page.png"));
+  auto damaged = [](std::string bytes, const std::string& marker, std::size_t offset, char value) {
+    bytes[bytes.find(marker) + offset] = value;
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"huffman.jpg", damaged(jpeg, "\xFF\xC4", 5, '\xFF')},  // a count past the segment
+      {"component.jpg", damaged(jpeg, "\xFF\xDA", 5, '\x09')},
+      {"precision.jpg", damaged(jpeg, "\xFF\xC0", 4, '\x0C')},
+      {"crc.png", damaged(png, "IHDR", 6, '\x7F')},
+      {"cut.png", png.substr(0, png.size() - 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(folder.file(c.name), c.bytes);
+    CImage image;
+    ::testing::internal::CaptureStderr();
+    const bool loaded = image.Load(folder.file(c.name).c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(loaded);
+  }
 }
 
 TEST_F(LeptonicaFilesTest, DecodingLeavesTheProcessStderrAlone) {
