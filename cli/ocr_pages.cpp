@@ -67,7 +67,6 @@ void readArgument(const OcrPagesPlan& plan, std::size_t index, const std::string
                 .filename()
                 .string();
         const std::string staged = (fs::path(dumpStaging) / name).string();
-        std::lock_guard<std::mutex> lock(imageCodecLock());
         if (image.Save(staged.c_str())) {
           outcome.dumps.push_back(name);
         } else if (dumpError.empty()) {
@@ -201,7 +200,6 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     std::string error;
     if (outputBroken || bytes.empty() || write(bytes, error)) return;
     outputBroken = true;
-    std::lock_guard<std::mutex> lock(imageCodecLock());
     err << "quillmark ocr: " << error << "\n";
   };
   if (toStream) writeOut(documentBegin(plan.format));
@@ -236,7 +234,6 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
             (boxes.parent_path() / (frameTag(f, outcome.pages.size()) + boxes.filename().string()))
                 .string();
         std::string error;
-        std::lock_guard<std::mutex> lock(imageCodecLock());
         if (!saveImageFile(*outcome.pictures[f], picture, scratch, error)) {
           outcome.errors.push_back(error);
         }
@@ -255,7 +252,6 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     }
     if (!outcome.errors.empty()) {
       failed = true;
-      std::lock_guard<std::mutex> lock(imageCodecLock());
       for (const std::string& error : outcome.errors) err << "quillmark ocr: " << error << "\n";
       err.flush();
     }

@@ -47,11 +47,6 @@ bool readStream(int fd, const std::string& name, std::string& bytes, std::string
 
 }  // namespace
 
-std::mutex& imageCodecLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 std::string pageDisplayName(const std::string& argument) {
   return argument == "-" ? "standard input" : "'" + argument + "'";
 }
@@ -89,12 +84,7 @@ bool loadPageImages(const std::string& argument, const std::string& path,
                     std::vector<std::unique_ptr<CImage>>& pages, std::string& error) {
   pages.clear();
   auto page = std::make_unique<CImage>();
-  bool loaded;
-  {
-    std::lock_guard<std::mutex> lock(imageCodecLock());
-    loaded = page->Load(path.c_str());
-  }
-  if (!loaded) {
+  if (!page->Load(path.c_str())) {
     error = notAnImage(argument);
     return false;
   }

@@ -5,7 +5,6 @@
 #define QUILLMARK_CLI_PAGE_INPUT_H_
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,6 @@
 
 namespace quillmark {
 namespace cli {
-
-// The image codec sends library complaints to a muted stderr while it decodes or encodes,
-// so the tool's own threads hold this lock around every image load and save and around
-// every diagnostic they write.
-std::mutex& imageCodecLock();
 
 // How a page argument is named in messages ("standard input" for "-") and in
 // --output-dir file names ("stdin" for "-", else the file name without its extension).

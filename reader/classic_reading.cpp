@@ -57,9 +57,12 @@ ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEva
 
   std::vector<double> inputs;
   int rows = 0;
+  // One glyph image for the page, made anew by every scaleGlyph: an image object is cheap
+  // to fill but not to construct (it counts itself with the codec, under the codec's lock,
+  // which pages decoding on other threads hold).
+  CImage glyph;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     for (std::size_t g = 0; g < lines[l].boxes.size(); ++g) {
-      CImage glyph;
       scaleGlyph(page, lines[l].boxes[g], glyph);
       if (onGlyph) onGlyph(static_cast<int>(l), static_cast<int>(g), glyph);
       const vadov::Vector encoded = GlyphEncoder(glyph);
