@@ -94,11 +94,7 @@ bool loadPageImages(const std::string& argument, const std::string& path,
 
 bool loadGreyPages(const std::string& argument, const std::string& path,
                    std::vector<GreyImage>& pages, std::string& error) {
-  bool loaded;
-  {
-    std::lock_guard<std::mutex> lock(imageCodecLock());
-    loaded = quillmark::loadPageImages(path, pages);
-  }
+  const bool loaded = quillmark::loadPageImages(path, pages);
   if (!loaded) error = notAnImage(argument);
   return loaded;
 }
