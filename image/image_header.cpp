@@ -357,6 +357,17 @@ std::string jpegSegmentError(int marker, const std::vector<std::uint8_t>& seg, J
     }
     return {};
   }
+  if (marker == 0xDD && n != 2) return "JPEG restart interval is malformed";
+  if (marker == 0xCC) {  // arithmetic coding conditioning
+    if (n % 2 != 0) return "JPEG arithmetic coding table is malformed";
+    for (std::size_t at = 0; at < n; at += 2) {
+      const int index = seg[at], value = seg[at + 1];
+      const bool ac = index >= 16;
+      if (index >= 32 || (ac && value < 1) || (!ac && (value & 15) > (value >> 4)))
+        return "JPEG arithmetic coding table is malformed";
+    }
+    return {};
+  }
   if (marker == 0xDA) {  // scan header
     if (n < 1 || seg[0] < 1 || seg[0] > 4 || n != 4 + 2 * std::size_t{seg[0]})
       return "JPEG scan header is malformed";
@@ -414,8 +425,8 @@ ImageProbe probeJpeg(Source& in) {
     if (!in.read(at, len, 2)) return failed(jpeg, truncated(jpeg));
     const std::uint32_t length = be16(len);
     if (length < 2) return failed(jpeg, "JPEG segment length is malformed");
-    const bool checked =
-        isFrameMarker(marker) || marker == 0xC4 || marker == 0xDB || marker == 0xDA;
+    const bool checked = isFrameMarker(marker) || marker == 0xC4 || marker == 0xDB ||
+                         marker == 0xDA || marker == 0xDD || marker == 0xCC;
     if (checked) {
       seg.resize(length - 2);
       if (!in.read(at + 2, seg.data(), seg.size())) return failed(jpeg, truncated(jpeg));

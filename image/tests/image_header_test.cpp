@@ -265,6 +265,13 @@ std::vector<Case> cases() {
        "undefined table"},
       {"jpeg sequential scan with progressive bands", damageJpeg(good, '\xDA', 4, 5), jpeg, 0, 0, 0,
        "scan parameters"},
+      {"jpeg with a restart interval", insertIntoJpeg(good, std::string("\xFF\xDD\0\x04\0\x01", 6)),
+       jpeg, 30, 20, 1, nullptr},
+      {"jpeg restart interval of three bytes",
+       insertIntoJpeg(good, std::string("\xFF\xDD\0\x05\0\x01\0", 7)), jpeg, 0, 0, 0,
+       "restart interval"},
+      {"jpeg arithmetic table in slot 32",
+       insertIntoJpeg(good, std::string("\xFF\xCC\0\x04\x20\x01", 6)), jpeg, 0, 0, 0, "arithmetic"},
       {"jpeg with an unknown marker",
        insertIntoJpeg(good, std::string("\xFF\x02\0\x04"
                                         "ab",
