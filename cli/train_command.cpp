@@ -16,6 +16,7 @@
 #include "cli/sample_rounds.h"
 #include "cli/sample_survey.h"
 #include "cli/signal_cleanup.h"
+#include "cli/train_modes.h"
 #include "cli/train_progress.h"
 #include "cli/training_error.h"
 #include "cli/utf8.h"
@@ -30,9 +31,37 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark train SAMPLES_DIR -e NET [--set FILE] [--epochs N] [--order rounds|name]\n"
-    "                       [-j N]\n"
-    "Trains a new 256-320-80 network on the samples in SAMPLES_DIR and writes it to NET.\n"
+    "Usage: quillmark train (--font FONT | --fonts LIST)... -e NET [--from NET] [options]\n"
+    "       quillmark train --classic SAMPLES_DIR -e NET [--set FILE] [--epochs N]\n"
+    "                       [--order rounds|name]\n"
+    "\n"
+    "Without --classic: trains a network of the general glyph model (grey glyph grid and\n"
+    "the glyph's place on its line, the 94 printable ASCII characters), the one the reading\n"
+    "path reads, on glyphs typeset in the given fonts at every size of --sizes and degraded\n"
+    "as printing, scanning and JPEG degrade pages. Every tenth glyph is kept apart for\n"
+    "validation; its error is printed after every epoch and NET is the network of the\n"
+    "epoch with the lowest. --from continues training NET's weights as the file holds them\n"
+    "(teach the bundled network a font of your own) instead of a fresh network.\n"
+    "\n"
+    "  -e, --engine NET   network file to write\n"
+    "      --font FONT    a TrueType/OpenType/Type 1 font file (repeatable)\n"
+    "      --fonts LIST   a file naming one font file per line ('#' starts a comment)\n"
+    "      --from NET     continue training this network (its model and sizes are kept)\n"
+    "      --sizes LIST   pixels per em, comma-separated (default 8,9,10,11,12,13,14,16,\n"
+    "                     18,20,22,24,28,32,40,48)\n"
+    "      --lines N      prose lines per font and size, beside one of every character\n"
+    "                     (default 2)\n"
+    "      --clean        no degradations: crisp, hinted glyphs only\n"
+    "      --epochs N     epochs (1 to 1000000; default 30)\n"
+    "      --hidden N     hidden neurons of a fresh network (8 to 999; default 192)\n"
+    "      --grid N       grid cells a side of a fresh network (8 to 32; default 16)\n"
+    "      --rate R       learning rate (default 0.02); momentum is 0.5\n"
+    "      --seed N       text and degradation seed (default 1)\n"
+    "  -j, --jobs N       threads making samples and training (1 to 256; default: the\n"
+    "                     cores here); the network is the same bit for bit for every N\n"
+    "\n"
+    "With --classic: trains a new 256-320-80 network on the samples in SAMPLES_DIR and\n"
+    "writes it to NET, as the Windows control's Train does.\n"
     "Every file there that loads as an image is a sample; its name starts with the class\n"
     "index of its character (26_0007.bmp is an 'A'), as 'quillmark harvest' writes them.\n"
     "Training runs N epochs (default 2000) at learning rate 0.05 and momentum 0.5.\n"
@@ -43,26 +72,15 @@ const char kHelp[] =
     "temporary and leaves an existing NET as it was; the exit status is then 128 + the\n"
     "signal (130 for Ctrl-C). NET (and FILE) are replaced only once complete.\n"
     "\n"
-    "Options:\n"
+    "Options of --classic:\n"
     "  -e, --engine NET  network file to write\n"
+    "      --classic     train a classic network (below)\n"
     "      --set FILE    also keep the training set, in the library's text form, in FILE\n"
     "      --epochs N    number of epochs (1 to 1000000; default 2000)\n"
     "      --order ORDER rounds (default) or name\n"
     "  -j, --jobs N      threads to train on (1 to 256; default: the cores here); the\n"
     "                    network is the same bit for bit for every N\n"
     "  -h, --help        show this help\n";
-
-// Fails now, not after the whole training, when `target` cannot be written: a temporary
-// is made beside it and removed again. A device or FIFO is written in place at the end
-// and not opened now (a FIFO would wait for its reader).
-bool probeOutput(const std::string& target, std::string& error) {
-  struct stat status {};
-  if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return true;
-  }
-  OutputFile probe;
-  return probe.open(target, error);
-}
 
 // The samples of `folder` an output would overwrite; a network kept among the samples
 // (which the corpus skips, as it is no image) may be replaced.
@@ -82,19 +100,27 @@ std::vector<std::string> samplesAmong(const std::string& folder,
 
 }  // namespace
 
-int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+// Fails now, not after the whole training, when `target` cannot be written: a temporary
+// is made beside it and removed again. A device or FIFO is written in place at the end
+// and not opened now (a FIFO would wait for its reader).
+bool probeTrainOutput(const std::string& target, std::string& error) {
+  struct stat status {};
+  if (stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return true;
+  }
+  OutputFile probe;
+  return probe.open(target, error);
+}
+
+int trainClassic(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
   const char* name = "train";
-  ParsedArguments parsed;
-  int status = kExitOk;
-  if (!parseCommand(name, args,
-                    {{"-e", "--engine", true},
-                     {"", "--set", true},
-                     {"", "--epochs", true},
-                     {"", "--order", true},
-                     {"-j", "--jobs", true}},
-                    kHelp, out, err, parsed, status))
-    return status;
   std::string error;
+  for (const char* general : {"--font", "--fonts", "--from", "--sizes", "--lines", "--clean",
+                              "--hidden", "--grid", "--rate", "--seed"}) {
+    if (parsed.has(general)) {
+      return usageError(err, name, std::string(general) + " is not for --classic training");
+    }
+  }
   if (parsed.positional.size() != 1) return usageError(err, name, "expected one SAMPLES_DIR");
   if (!parsed.has("--engine")) return usageError(err, name, "missing -e NET");
   TrainOptions options;
@@ -125,7 +151,7 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       (keepSet && !checkOutputsSpareInputs({setTarget}, {network.string()}, error))) {
     return failure(err, name, error);
   }
-  if (!probeOutput(network.string(), error) || (keepSet && !probeOutput(setTarget, error))) {
+  if (!probeTrainOutput(network.string(), error) || (keepSet && !probeTrainOutput(setTarget, error))) {
     return failure(err, name, error);
   }
   // A signal from here on removes every temporary and leaves NET as it was.
@@ -191,6 +217,32 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   out << "trained on " << state.sampleImages.size() << " samples for " << options.epochs
       << " epochs; network written to " << network.string() << "\n";
   return kExitOk;
+}
+
+int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  ParsedArguments parsed;
+  int status = kExitOk;
+  if (!parseCommand("train", args,
+                    {{"-e", "--engine", true},
+                     {"", "--classic", false},
+                     {"", "--set", true},
+                     {"", "--epochs", true},
+                     {"", "--order", true},
+                     {"", "--font", true},
+                     {"", "--fonts", true},
+                     {"", "--from", true},
+                     {"", "--sizes", true},
+                     {"", "--lines", true},
+                     {"", "--clean", false},
+                     {"", "--hidden", true},
+                     {"", "--grid", true},
+                     {"", "--rate", true},
+                     {"", "--seed", true},
+                     {"-j", "--jobs", true}},
+                    kHelp, out, err, parsed, status))
+    return status;
+  if (parsed.has("--classic")) return trainClassic(parsed, out, err);
+  return trainGeneral(parsed, out, err);
 }
 
 }  // namespace cli

@@ -157,11 +157,19 @@ TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
       {"ocr", "page.png", "-j", "0"},
       {"ocr", "a.png", "-o", "x", "--output-dir", "d"},
       {"ocr", "-", "-"},
-      {"train", "samples"},
-      {"train", "samples", "-e", "x.net", "--epochs", "0"},
-      {"train", "samples", "-e", "x.net", "--epochs", "many"},
-      {"train", "samples", "-e", "x.net", "--order", "random"},
-      {"train", "samples", "-e", "x.net", "-j", "0"},
+      {"train", "--classic", "samples"},
+      {"train", "--classic", "samples", "-e", "x.net", "--epochs", "0"},
+      {"train", "--classic", "samples", "-e", "x.net", "--epochs", "many"},
+      {"train", "--classic", "samples", "-e", "x.net", "--order", "random"},
+      {"train", "--classic", "samples", "-e", "x.net", "--font", kMono},
+      {"train", "samples", "-e", "x.net"},
+      {"train", "-e", "x.net"},
+      {"train", "--font", kMono},
+      {"train", "--font", kMono, "-e", "x.net", "--sizes", "12,x"},
+      {"train", "--font", kMono, "-e", "x.net", "--set", "x.set"},
+      {"train", "--font", kMono, "-e", "x.net", "--from", "a.net", "--hidden", "20"},
+      {"train", "--classic", "samples", "-e", "x.net", "-j", "0"},
+      {"train", "--font", kMono, "-e", "x.net", "-j", "0"},
       {"harvest", "page.png", "truth.txt"},
       {"harvest", "page.png", "-d", "dir"},
       {"render", kMono, "-s", "24", "-o", "x.png"},
@@ -169,6 +177,9 @@ TEST_F(ToolTest, WrongCommandLinesAreUsageErrors) {
       {"render", kMono, "-s", "3", "-t", "a", "-o", "x.png"},
       {"render", kMono, "-t", "a", "-o", "x.png"},
       {"render", "-s", "24", "-t", "a", "-o", "x.png"},
+      {"render", kMono, "-s", "24", "-t", "a", "--weight", "1", "-o", "x.png"},
+      {"render", kMono, "-s", "24", "-t", "a", "--unhinted", "-o", "x.png"},
+      {"render", kMono, "-s", "24", "-t", "a", "--antialias", "--weight", "9", "-o", "x.png"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
@@ -201,6 +212,30 @@ TEST_F(ToolTest, RenderWritesAPageAndNamesAMissingFont) {
   EXPECT_NE(r.err.find("none.txt"), std::string::npos);
   r = run({"render", kMono, "-s", "20", "-t", "a", "-o", folder_ / "x.gif"});
   expectOneLineError(r, 1, "render");
+}
+
+// The antialiased mode draws grey edges, and a bolder weight draws more ink.
+TEST_F(ToolTest, RenderAntialiasedDrawsGreyLevels) {
+  long ink[2] = {0, 0};
+  int greys = 0;
+  const char* weights[] = {"0", "1.5"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = folder_ / (std::string("aa") + weights[i] + ".png");
+    const ToolRun r = run({"render", kMono, "-s", "20", "--antialias", "--weight", weights[i], "-t",
+                           "Type, set.", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    CImage image;
+    ASSERT_TRUE(image.Load(path.c_str()));
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const int level = static_cast<int>(image.GetPixel(x, y) & 0xFF);
+        ink[i] += 255 - level;
+        greys += level > 0 && level < 255;
+      }
+    }
+  }
+  EXPECT_GT(greys, 20);
+  EXPECT_LT(ink[0], ink[1]);
 }
 
 TEST_F(ToolTest, HarvestWritesSamplesAndReportsACountMismatch) {
@@ -393,7 +428,7 @@ TEST_F(ToolTest, OcrSpacesByTheLineUnlessClassic) {
 TEST_F(ToolTest, OcrDefaultsToTheBundledNetwork) {
   const std::string data = std::string(QUILLMARK_SOURCE_DIR) + "/data/";
   const ToolRun bundled = run({"ocr", data + "example.png"});
-  const ToolRun named = run({"ocr", data + "example.png", "-e", data + "default.net"});
+  const ToolRun named = run({"ocr", data + "example.png", "-e", data + "classic.net"});
   EXPECT_EQ(bundled.status, 0) << bundled.err;
   EXPECT_EQ(bundled.out, named.out);
   EXPECT_EQ(lineCount(bundled.out), lineCount(readFile(data + "example.txt")));
@@ -661,7 +696,7 @@ TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
   for (const char* order : {"rounds", "name"}) {
     SCOPED_TRACE(order);
     const std::string net = folder_ / (std::string(order) + ".net");
-    const ToolRun r = run({"train", folder_ / "samples", "-e", net, "--epochs", "40", "--set",
+    const ToolRun r = run({"train", "--classic", folder_ / "samples", "-e", net, "--epochs", "40", "--set",
                            folder_ / "set.txt", "--order", order});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "trained on 4 samples for 40 epochs; network written to " + net + "\n");
@@ -705,7 +740,7 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
       {folder_ / "big", "no samples"},
   };
   for (const auto& c : cases) {
-    const ToolRun r = run({"train", c.first, "-e", net, "--epochs", "1"});
+    const ToolRun r = run({"train", "--classic", c.first, "-e", net, "--epochs", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lastLine(r.err).rfind("quillmark train: ", 0), 0u) << r.err;
     EXPECT_NE(lastLine(r.err).find(c.second), std::string::npos) << r.err;
@@ -713,7 +748,7 @@ TEST_F(ToolTest, TrainFailuresLeaveTheNetworkAlone) {
     EXPECT_EQ(readFile(net), "the earlier network\n");
   }
   // A network that could not be written is refused before training starts.
-  const ToolRun r = run({"train", folder_ / "big", "-e", folder_ / "no/such.net"});
+  const ToolRun r = run({"train", "--classic", folder_ / "big", "-e", folder_ / "no/such.net"});
   expectOneLineError(r, 1, "train");
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 
@@ -763,7 +798,7 @@ TEST_F(ToolTest, TrainWritesTheNetworkWhereItsNameLeads) {
   const std::string real = folder_ / "real/net.net", link = folder_ / "link.net";
   writeFile(real, "the earlier network\n");
   fs::create_symlink("real/net.net", link);
-  ToolRun r = run({"train", samples.string(), "-e", link, "--epochs", "1"});
+  ToolRun r = run({"train", "--classic", samples.string(), "-e", link, "--epochs", "1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readFile(real).rfind("VADOV_FILE 1.0\n", 0), 0u);
@@ -773,7 +808,7 @@ TEST_F(ToolTest, TrainWritesTheNetworkWhereItsNameLeads) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = readFile(fifo); });
-  r = run({"train", samples.string(), "-e", fifo, "--epochs", "1"});
+  r = run({"train", "--classic", samples.string(), "-e", fifo, "--epochs", "1"});
   reader.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -782,8 +817,8 @@ TEST_F(ToolTest, TrainWritesTheNetworkWhereItsNameLeads) {
 
   const std::string sample = (samples / "0_0000.bmp").string(), sampleBytes = readFile(sample);
   const std::vector<std::string> refused[] = {
-      {"train", samples.string(), "-e", sample},
-      {"train", samples.string(), "-e", real, "--set", link},
+      {"train", "--classic", samples.string(), "-e", sample},
+      {"train", "--classic", samples.string(), "-e", real, "--set", link},
   };
   for (const auto& args : refused) {
     r = run(args);
@@ -835,7 +870,7 @@ TEST_F(ToolTest, ASignalDuringTrainingLeavesNothingBehind) {
         setenv("TMPDIR", tmp.c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
         std::freopen(err.c_str(), "w", stderr);
-        execl(QUILLMARK_TOOL, "quillmark", "train", samples.c_str(), "-e", net.c_str(), "--epochs",
+        execl(QUILLMARK_TOOL, "quillmark", "train", "--classic", samples.c_str(), "-e", net.c_str(), "--epochs",
               "1000000", "--set", (nets / "set.txt").c_str(), static_cast<char*>(nullptr));
         _exit(127);
       }

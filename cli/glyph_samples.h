@@ -1,0 +1,53 @@
+// Training samples for the general glyph model, made from fonts: lines of prose and of
+// every class are typeset at each size, degraded as print, scans and compression degrade
+// pages (stroke weight, sub-pixel position, gamma, contrast, blur, noise, JPEG), binarised,
+// cut into glyphs and paired with the characters they show, then encoded as the model
+// encodes a glyph at recognition time.
+//
+// Deterministic: the same fonts, FreeType, options and seed give the same samples in the
+// same order, whatever the number of threads. Threads are the generator's own; the
+// functions are otherwise not re-entrant on shared outputs.
+#ifndef QUILLMARK_CLI_GLYPH_SAMPLES_H_
+#define QUILLMARK_CLI_GLYPH_SAMPLES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "neuralnet/training_set.h"
+#include "reader/grey_grid_model.h"
+
+namespace quillmark {
+namespace cli {
+
+struct SampleOptions {
+  std::vector<std::string> fonts;
+  std::vector<int> sizes;  // pixels per em
+  int proseLines = 2;      // per font and size, beside one line of every class
+  int proseLength = 60;    // characters per prose line
+  bool degrade = true;     // false: clean, hinted pages only
+  std::uint64_t seed = 1;
+  int threads = 1;
+  int validationEvery = 10;  // every n-th sample (after shuffling) goes to validation; 0: none
+};
+
+struct SampleCounts {
+  int glyphs = 0;  // characters with ink on the pages
+  int lost = 0;    // of those, characters whose ink vanished in binarisation
+  int training = 0;
+  int validation = 0;
+};
+
+// Fills `training` and `validation` (both of the model's widths) in a shuffled order.
+// False with `error` when a font does not open or cannot draw.
+bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel& model,
+                      vadov::TrainingSet& training, vadov::TrainingSet& validation,
+                      SampleCounts& counts, std::string& error);
+
+// The desired outputs of class `index`: 0.9 for it, 0.1 for the others.
+vadov::Vector desiredOutputs(int index, int classCount);
+
+}  // namespace cli
+}  // namespace quillmark
+
+#endif  // QUILLMARK_CLI_GLYPH_SAMPLES_H_

@@ -1,0 +1,145 @@
+#include "reader/grey_grid_model.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+// A white page with the rectangle `ink` filled at `level`.
+GreyImage pageWith(const Box& ink, std::uint8_t level) {
+  GreyImage page(40, 40);
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.right; ++x) page.set(x, y, level);
+  }
+  return page;
+}
+
+std::vector<double> encode(const GreyGridModel& model, const GlyphView& view) {
+  std::vector<double> inputs(static_cast<std::size_t>(model.inputCount()), -7.0);
+  model.encode(view, inputs.data());
+  return inputs;
+}
+
+double cell(const std::vector<double>& inputs, int grid, int row, int column) {
+  return inputs[static_cast<std::size_t>(row * grid + column)];
+}
+
+TEST(GreyGridModel, SizesAndClasses) {
+  const GreyGridModel model(16);
+  EXPECT_EQ(model.inputCount(), 16 * 16 + GreyGridModel::kFeatureCount);
+  EXPECT_EQ(model.classCount(), 94);
+  EXPECT_EQ(model.classText(0), "!");
+  EXPECT_EQ(model.classText(93), "~");
+  EXPECT_EQ(model.classText(GreyGridModel::classOf(U',')), ",");
+  EXPECT_THROW(model.classText(94), std::out_of_range);
+  EXPECT_THROW(model.classText(-1), std::out_of_range);
+  for (char32_t none : {U' ', U'\t', U'\x7f', U'\u00e9'})
+    EXPECT_EQ(GreyGridModel::classOf(none), -1);
+  EXPECT_THROW(GreyGridModel(3), std::invalid_argument);
+  EXPECT_THROW(GreyGridModel(65), std::invalid_argument);
+}
+
+// The box keeps its aspect: a wide bar fills the middle rows, a tall one the middle
+// columns, and nothing is drawn where the box is not.
+TEST(GreyGridModel, KeepsTheAspectAndCentres) {
+  const GreyGridModel model(8);
+  struct Case {
+    Box box;
+    bool wide;
+  } cases[] = {{{4, 10, 36, 18}, true}, {{10, 4, 18, 36}, false}};
+  for (const Case& c : cases) {
+    const GreyImage page = pageWith(c.box, 0);
+    GlyphView view;
+    view.grey = &page;
+    view.box = c.box;
+    const std::vector<double> in = encode(model, view);
+    // 32 x 8 pixels over 8 cells: two cells of ink across the middle, centred.
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 8; ++j) {
+        const int across = c.wide ? i : j;
+        const double expected = across == 3 || across == 4 ? 1.0 : 0.0;
+        EXPECT_DOUBLE_EQ(cell(in, 8, i, j), expected) << i << "," << j;
+      }
+    }
+  }
+}
+
+// Grey levels are kept relative to the paper and the darkest ink: a box half black, half
+// mid-grey gives cells of 1 and about 0.5.
+TEST(GreyGridModel, KeepsGreyLevels) {
+  GreyImage page = pageWith({8, 8, 24, 24}, 0);
+  for (int y = 16; y < 24; ++y) {
+    for (int x = 8; x < 24; ++x) page.set(x, y, 128);
+  }
+  const GreyGridModel model(4);
+  GlyphView view;
+  view.grey = &page;
+  view.box = {8, 8, 24, 24};
+  const std::vector<double> in = encode(model, view);
+  EXPECT_DOUBLE_EQ(cell(in, 4, 0, 0), 1.0);
+  EXPECT_NEAR(cell(in, 4, 3, 3), 127.0 / 255.0, 1e-9);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_GE(in[static_cast<std::size_t>(i)], 0.0);
+    EXPECT_LE(in[static_cast<std::size_t>(i)], 1.0);
+  }
+}
+
+// What tells look-alikes apart once scaled: the box against the line's baseline and
+// x-height (here x-height 10, baseline at row 30).
+TEST(GreyGridModel, GeometryFromTheLine) {
+  const GreyGridModel model(4);
+  struct Case {
+    const char* what;
+    Box box;
+    double width, height, top, bottom;
+  } cases[] = {
+      {"x", {0, 20, 8, 30}, 0.8, 1.0, 1.0, 0.0}, {"l", {0, 16, 2, 30}, 0.2, 1.4, 1.4, 0.0},
+      {".", {0, 28, 2, 30}, 0.2, 0.2, 0.2, 0.0}, {",", {0, 28, 2, 33}, 0.2, 0.5, 0.2, -0.3},
+      {"'", {0, 16, 2, 20}, 0.2, 0.4, 1.4, 1.0}, {"p", {0, 20, 8, 34}, 0.8, 1.4, 1.0, -0.4},
+  };
+  for (const Case& c : cases) {
+    const GreyImage page = pageWith(c.box, 0);
+    GlyphView view;
+    view.grey = &page;
+    view.box = c.box;
+    view.baseline = 30;
+    view.xHeight = 10;
+    const std::vector<double> in = encode(model, view);
+    const double* g = in.data() + 16;
+    EXPECT_NEAR(g[0], c.width, 1e-9) << c.what;
+    EXPECT_NEAR(g[1], c.height, 1e-9) << c.what;
+    EXPECT_NEAR(g[2], c.top, 1e-9) << c.what;
+    EXPECT_NEAR(g[3], c.bottom, 1e-9) << c.what;
+    EXPECT_NEAR(g[4], static_cast<double>(c.box.width()) / c.box.height(), 1e-9) << c.what;
+  }
+}
+
+// Nothing to read (no page, an empty box) gives all zeros; a line without an x-height
+// measures the glyph by its own box, standing on its bottom.
+TEST(GreyGridModel, EdgeCases) {
+  const GreyGridModel model(4);
+  GlyphView view;
+  std::vector<double> in = encode(model, view);
+  EXPECT_EQ(std::accumulate(in.begin(), in.end(), 0.0), 0.0);
+  const GreyImage page = pageWith({5, 5, 9, 13}, 0);
+  view.grey = &page;
+  view.box = {5, 5, 5, 13};
+  in = encode(model, view);
+  EXPECT_EQ(std::accumulate(in.begin(), in.end(), 0.0), 0.0);
+  view.box = {5, 5, 9, 13};
+  view.baseline = 0;
+  view.xHeight = 0;
+  in = encode(model, view);
+  EXPECT_NEAR(in[16 + 1], 1.0, 1e-9);
+  EXPECT_NEAR(in[16 + 2], 1.0, 1e-9);
+  EXPECT_NEAR(in[16 + 3], 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark
