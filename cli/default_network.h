@@ -1,5 +1,6 @@
-// Where the bundled network lives: beside an installed tool, or in the source tree the
-// tool was built from.
+// Where the bundled networks live: beside an installed tool, or in the source tree the
+// tool was built from. default.net is the general-model network of the reading path,
+// classic.net the classic 256-320-80 network of the classic pass.
 #ifndef QUILLMARK_CLI_DEFAULT_NETWORK_H_
 #define QUILLMARK_CLI_DEFAULT_NETWORK_H_
 
@@ -9,12 +10,16 @@
 namespace quillmark {
 namespace cli {
 
-// The places searched, in order: <tool folder>/../<data dir>/quillmark/default.net, the
-// source tree's data/default.net, and the configured install location.
-std::vector<std::string> defaultNetworkCandidates();
+constexpr const char kDefaultNetwork[] = "default.net";
+constexpr const char kClassicNetwork[] = "classic.net";
+
+// The places searched for the bundled network `name`, in order:
+// <tool folder>/../<data dir>/quillmark/NAME, the source tree's data/NAME, and the
+// configured install location.
+std::vector<std::string> defaultNetworkCandidates(const std::string& name = kDefaultNetwork);
 
 // The first candidate that exists, or "" when none does.
-std::string findDefaultNetwork();
+std::string findDefaultNetwork(const std::string& name = kDefaultNetwork);
 
 }  // namespace cli
 }  // namespace quillmark

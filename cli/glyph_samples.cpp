@@ -130,9 +130,9 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       if (options.degrade) {
         // A line's baseline and x-height are estimates at recognition time.
         view.baseline +=
-            static_cast<int>(std::lround(random.uniform(-0.06, 0.06) * placed.xHeight));
+            static_cast<int>(std::lround(random.uniform(-0.03, 0.03) * placed.xHeight));
         view.xHeight =
-            std::max(1, static_cast<int>(std::lround(placed.xHeight * random.uniform(0.93, 1.07))));
+            std::max(1, static_cast<int>(std::lround(placed.xHeight * random.uniform(0.97, 1.03))));
       }
       Sample sample;
       sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));

@@ -34,6 +34,11 @@ double misreadShare(vadov::MultiLayerNetwork& network, vadov::TrainingSet& set) 
   return static_cast<double>(misread) / set.getSize();
 }
 
+double scheduledRate(double rate, int epoch, int epochs) {
+  if (2 * epoch <= epochs) return rate;
+  return 4 * epoch <= 3 * epochs ? rate / 2 : rate / 4;
+}
+
 GlyphTrainResult trainGlyphNetwork(vadov::MultiLayerNetwork& network, vadov::TrainingSet& training,
                                    vadov::TrainingSet& validation, const GlyphTrainOptions& options,
                                    const std::string& bestFile) {
@@ -42,7 +47,8 @@ GlyphTrainResult trainGlyphNetwork(vadov::MultiLayerNetwork& network, vadov::Tra
   if (validating) result.bestError = misreadShare(network, validation);
   network.save(bestFile.c_str());
   for (int epoch = 1; epoch <= options.epochs; ++epoch) {
-    network.train(training, 1, options.learningRate, options.momentum);
+    network.train(training, 1, scheduledRate(options.learningRate, epoch, options.epochs),
+                  options.momentum);
     double error = -1;
     if (validating) {
       error = misreadShare(network, validation);

@@ -20,7 +20,7 @@ namespace cli {
 
 struct GlyphTrainOptions {
   int epochs = 30;
-  double learningRate = 0.02;
+  double learningRate = 0.1;  // as scheduled below
   double momentum = 0.5;
   // After every epoch: epochs done, the validation error (share misread, -1 without a
   // validation set) and the best so far.
@@ -40,6 +40,10 @@ std::unique_ptr<vadov::MultiLayerNetwork> newGlyphNetwork(const reader::GreyGrid
 
 // The share of `set`'s pairs whose largest output is not the desired one.
 double misreadShare(vadov::MultiLayerNetwork& network, vadov::TrainingSet& set);
+
+// The learning rate of epoch `epoch` (from 1) of `epochs`: `rate` for the first half,
+// half of it to three quarters, a quarter for the rest, so the last epochs settle.
+double scheduledRate(double rate, int epoch, int epochs);
 
 // Trains `network` for the options' epochs and writes to `bestFile` the network after the
 // epoch with the lowest validation error (ties keep the earlier; with no validation set,

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "image/grey_image.h"
+
 namespace quillmark {
 
 class CImage;
@@ -25,6 +27,9 @@ struct InkPage {
   bool at(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] != 0; }
   void set(int x, int y) { ink[static_cast<std::size_t>(y) * width + x] = 1; }
 };
+
+// Makes `image` a 24-bit grey copy of `grey`.
+bool greyToImage(const GreyImage& grey, CImage& image);
 
 // Makes `image` a 24-bit copy of the page, black on white.
 bool inkPageToImage(const InkPage& page, CImage& image);

@@ -49,7 +49,8 @@ const char kHelp[] =
     "        x_wconf\n"
     "\n"
     "Options:\n"
-    "  -e, --engine NET      network file (default: the bundled network, default.net)\n"
+    "  -e, --engine NET      network file (default: the bundled classic network,\n"
+    "                        classic.net)\n"
     "  -o, --output OUT      write to OUT instead of standard output ('-': standard output)\n"
     "      --output-dir DIR  write one file per page into DIR (made if its parent exists):\n"
     "                        NAME.txt, NAME.tsv or NAME.hocr after the page's file name\n"
@@ -148,10 +149,10 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
   std::string networkPath = parsed.last("--engine");
   if (networkPath.empty()) {
-    networkPath = findDefaultNetwork();
+    networkPath = findDefaultNetwork(kClassicNetwork);
     if (networkPath.empty()) {
       std::string places;
-      for (const std::string& candidate : defaultNetworkCandidates()) {
+      for (const std::string& candidate : defaultNetworkCandidates(kClassicNetwork)) {
         places += (places.empty() ? "" : ", ") + candidate;
       }
       return failure(err, name, "no bundled network (looked for " + places + "); give -e NET");

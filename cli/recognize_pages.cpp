@@ -12,6 +12,7 @@
 #include "neuralnet/exception.h"
 #include "neuralnet/layer.h"
 #include "neuralnet/neuron.h"
+#include "reader/model_record.h"
 
 namespace quillmark {
 namespace cli {
@@ -56,6 +57,15 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
     return nullptr;
   } catch (const std::bad_alloc&) {
     error = "out of memory reading network '" + path + "'";
+    return nullptr;
+  }
+  reader::NetworkModel model;
+  std::string why;
+  if (reader::identifyModel(network->getInputCount(), network->getOutputCount(),
+                            network->getMetaData(), model, why) &&
+      model.kind != reader::NetworkModel::Kind::kClassic) {
+    error = "network '" + path +
+            "' is a general-model network; the classic pass reads only classic 256-80 networks";
     return nullptr;
   }
   if (!checkFullyConnected(*network, error)) {

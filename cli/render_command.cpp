@@ -1,5 +1,6 @@
 // quillmark render: draws text in a font as a page image for harvesting and testing.
 #include <algorithm>
+#include <cstdlib>
 
 #include "cli/command_line.h"
 #include "cli/command_support.h"
@@ -8,6 +9,7 @@
 #include "cli/output_file.h"
 #include "cli/private_temp_dir.h"
 #include "cli/text_renderer.h"
+#include "cli/typesetter.h"
 #include "image/cimage.h"
 
 namespace quillmark {
@@ -17,9 +19,12 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark render FONT -s PX (-t TEXT | -f FILE | --alphabet) -o PAGE\n"
+    "                        [--antialias [--weight W] [--unhinted]]\n"
     "Draws text in a TrueType/OpenType font, black on white, glyph by glyph with blank\n"
     "columns between glyphs, blank rows between lines and a blank margin, as the\n"
-    "recognition expects a page to look.\n"
+    "classic recognition expects a page to look. With --antialias it typesets the text\n"
+    "as a printer would instead: grey antialiased edges, the font's own advances and\n"
+    "kerning, ordinary word spaces and line spacing.\n"
     "\n"
     "Options:\n"
     "  -s, --size PX      font size in pixels per em (4 to 1000)\n"
@@ -28,6 +33,10 @@ const char kHelp[] =
     "      --alphabet     draw the 80 characters of the character table in four lines\n"
     "                     with wide gaps (the lines of data/alphabet.txt)\n"
     "  -o, --output PAGE  page image to write; .bmp or .png\n"
+    "      --antialias    typeset with grey levels and the font's spacing\n"
+    "      --weight W     with --antialias: make strokes W pixels bolder (negative:\n"
+    "                     thinner), -3 to 3\n"
+    "      --unhinted     with --antialias: ignore the font's hinting\n"
     "  -h, --help         show this help\n";
 
 }  // namespace
@@ -41,7 +50,10 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                      {"-t", "--text", true},
                      {"-f", "--file", true},
                      {"", "--alphabet", false},
-                     {"-o", "--output", true}},
+                     {"-o", "--output", true},
+                     {"", "--antialias", false},
+                     {"", "--weight", true},
+                     {"", "--unhinted", false}},
                     kHelp, out, err, parsed, status))
     return status;
   std::string error;
@@ -74,6 +86,44 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     lines = splitLines(text);
   }
 
+  if (!parsed.has("--antialias") && (parsed.has("--weight") || parsed.has("--unhinted"))) {
+    return usageError(err, name, "--weight and --unhinted need --antialias");
+  }
+  CImage image;
+  if (parsed.has("--antialias")) {
+    TypesetStyle style;
+    style.hinting = !parsed.has("--unhinted");
+    if (parsed.has("--weight")) {
+      char* end = nullptr;
+      const std::string text = parsed.last("--weight");
+      style.embolden = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(style.embolden >= -3 && style.embolden <= 3)) {
+        return usageError(err, name, "weight '" + text + "' is not -3 to 3");
+      }
+    }
+    if (parsed.has("--alphabet")) {
+      // Every printable ASCII character, not only the classic table's.
+      lines = {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789",
+               "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
+    }
+    Typesetter typesetter;
+    TypesetPage typeset;
+    if (!typesetter.open(parsed.positional[0], pixelSize, error) ||
+        !typesetter.typeset(lines, style, typeset, error)) {
+      return failure(err, name, error);
+    }
+    if (!greyToImage(typeset.grey, image)) {
+      return failure(err, name,
+                     "cannot make a " + std::to_string(typeset.grey.width()) + " x " +
+                         std::to_string(typeset.grey.height()) + " page image");
+    }
+    PrivateTempDir scratch;
+    if (!saveImageFile(image, parsed.last("--output"), scratch, error)) {
+      return failure(err, name, error);
+    }
+    return kExitOk;
+  }
+
   TextRenderer renderer;
   InkPage page;
   if (!refuseNonRegular(parsed.positional[0], error) ||
@@ -81,7 +131,6 @@ int renderCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       !renderer.render(lines, layout, page, error)) {
     return failure(err, name, error);
   }
-  CImage image;
   if (!inkPageToImage(page, image)) {
     return failure(err, name,
                    "cannot make a " + std::to_string(page.width) + " x " +

@@ -113,7 +113,7 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
     return usageError(err, name,
                       "rate '" + parsed.last("--rate") + "' is not above 0 and at most 10");
   }
-  int hidden = 192;
+  int hidden = 256;
   int grid = reader::GreyGridModel::kDefaultGrid;
   if (parsed.has("--from") && (parsed.has("--hidden") || parsed.has("--grid"))) {
     return usageError(err, name, "--from keeps the network's sizes: no --hidden or --grid");

@@ -53,7 +53,7 @@ if(TARGET quillmark_reader)
 endif()
 
 # The tool looks for default.net here, beside its own install location.
-foreach(data default.net alphabet.txt example.png example.txt example-mono.png example-mono.txt)
+foreach(data default.net classic.net default-fonts.txt alphabet.txt example.png example.txt example-mono.png example-mono.txt)
   if(EXISTS ${PROJECT_SOURCE_DIR}/data/${data})
     install(FILES ${PROJECT_SOURCE_DIR}/data/${data}
             DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmark)

@@ -24,7 +24,7 @@ int main() {
     return 1;
   }
   try {
-    vadov::TwoLayerNetwork network((data + "/default.net").c_str());
+    vadov::TwoLayerNetwork network((data + "/classic.net").c_str());
     std::ostringstream text;
     quillmark::recognizePage(page, network, text, "");
     std::cout << text.str();

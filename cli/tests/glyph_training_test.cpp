@@ -1,0 +1,196 @@
+// Samples for the general model and its training through the tool.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/glyph_samples.h"
+#include "cli/glyph_training.h"
+#include "cli/recognize_pages.h"
+#include "neuralnet/fast_path.h"
+#include "neuralnet/multi_layer_network.h"
+#include "reader/model_record.h"
+#include "temp_folder.h"
+
+namespace quillmark {
+namespace cli {
+namespace {
+
+using testing_support::readFile;
+
+const std::string kSans = std::string(QUILLMARK_FONT_DIR) + "/DejaVuSans.ttf";
+const std::string kMono = std::string(QUILLMARK_FONT_DIR) + "/DejaVuSansMono.ttf";
+
+SampleOptions smallOptions() {
+  SampleOptions options;
+  options.fonts = {kSans, kMono};
+  options.sizes = {10, 15};
+  options.proseLines = 1;
+  options.proseLength = 30;
+  options.seed = 7;
+  return options;
+}
+
+std::vector<vadov::Vector> pairsOf(vadov::TrainingSet& set) {
+  std::vector<vadov::Vector> pairs;
+  vadov::Vector input, output;
+  set.initialize();
+  while (!set.epochOver()) {
+    set.getNextPair(input, output);
+    pairs.push_back(input);
+    pairs.push_back(output);
+  }
+  return pairs;
+}
+
+// The same options give the same samples in the same order, whatever the threads; every
+// class is among them; a tenth is held out for validation.
+TEST(GlyphSamples, DeterministicCompleteAndSplit) {
+  const reader::GreyGridModel model(16);
+  std::vector<std::vector<vadov::Vector>> runs;
+  for (int threads : {1, 3}) {
+    SampleOptions options = smallOptions();
+    options.threads = threads;
+    vadov::TrainingSet training(model.inputCount(), model.classCount());
+    vadov::TrainingSet validation(model.inputCount(), model.classCount());
+    SampleCounts counts;
+    std::string error;
+    ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error)) << error;
+    EXPECT_EQ(counts.training, training.getSize());
+    EXPECT_EQ(counts.validation, validation.getSize());
+    EXPECT_EQ(counts.validation, (counts.training + counts.validation) / 10);
+    EXPECT_EQ(counts.training + counts.validation, counts.glyphs - counts.lost);
+    std::vector<vadov::Vector> pairs = pairsOf(training);
+    const std::vector<vadov::Vector> held = pairsOf(validation);
+    std::set<int> classes;
+    for (std::size_t i = 1; i < pairs.size(); i += 2) {
+      classes.insert(
+          static_cast<int>(std::max_element(pairs[i].begin(), pairs[i].end()) - pairs[i].begin()));
+    }
+    for (std::size_t i = 1; i < held.size(); i += 2) {
+      classes.insert(
+          static_cast<int>(std::max_element(held[i].begin(), held[i].end()) - held[i].begin()));
+    }
+    EXPECT_EQ(static_cast<int>(classes.size()), model.classCount());
+    pairs.insert(pairs.end(), held.begin(), held.end());
+    runs.push_back(pairs);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+
+  SampleOptions other = smallOptions();
+  other.seed = 8;
+  vadov::TrainingSet training(model.inputCount(), model.classCount());
+  vadov::TrainingSet validation(model.inputCount(), model.classCount());
+  SampleCounts counts;
+  std::string error;
+  ASSERT_TRUE(makeGlyphSamples(other, model, training, validation, counts, error));
+  EXPECT_NE(pairsOf(training),
+            std::vector<vadov::Vector>(runs[0].begin(), runs[0].begin() + 2 * training.getSize()));
+
+  other.fonts.push_back("/no/such/font.ttf");
+  EXPECT_FALSE(makeGlyphSamples(other, model, training, validation, counts, error));
+  EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
+}
+
+TEST(GlyphTraining, RateSettlesOverTheEpochs) {
+  const struct {
+    int epoch, epochs;
+    double rate;
+  } cases[] = {{1, 30, 0.1},    {15, 30, 0.1}, {16, 30, 0.05}, {22, 30, 0.05}, {23, 30, 0.025},
+               {30, 30, 0.025}, {1, 1, 0.025}, {1, 2, 0.1},    {2, 2, 0.025}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(scheduledRate(0.1, c.epoch, c.epochs), c.rate) << c.epoch << "/" << c.epochs;
+  }
+}
+
+class TrainToolTest : public ::testing::Test {
+ protected:
+  int train(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    Arguments words{"train"};
+    words.insert(words.end(), args.begin(), args.end());
+    return runTool(words, out_, err_);
+  }
+  std::string path(const char* name) const { return (folder_.path() / name).string(); }
+
+  testing_support::TempFolder folder_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+// --from continues the network the file holds: the tool's result is bit for bit the
+// library's object path run on that network over the same samples.
+TEST_F(TrainToolTest, FromContinuesTheSavedNetworkBitForBit) {
+  const std::string first = path("first.net");
+  const std::string continued = path("continued.net");
+  ASSERT_EQ(train({"--font", kSans, "--sizes", "10,15", "--lines", "1", "--hidden", "24",
+                   "--epochs", "1", "-e", first}),
+            kExitOk)
+      << err_.str();
+  ASSERT_EQ(train({"--from", first, "--font", kMono, "--sizes", "10,15", "--lines", "1", "--seed",
+                   "7", "--epochs", "3", "-j", "2", "-e", continued}),
+            kExitOk)
+      << err_.str();
+  EXPECT_NE(err_.str().find("validation error"), std::string::npos) << err_.str();
+
+  vadov::MultiLayerNetwork net(first.c_str());
+  const reader::GreyGridModel model(16);
+  SampleOptions options = smallOptions();
+  options.fonts = {kMono};
+  options.proseLength = 60;
+  vadov::TrainingSet training(model.inputCount(), model.classCount());
+  vadov::TrainingSet validation(model.inputCount(), model.classCount());
+  SampleCounts counts;
+  std::string error;
+  ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error));
+  GlyphTrainOptions settings;
+  settings.epochs = 3;
+  const std::string expected = path("expected.net");
+  vadov::FastPath::setEnabled(false);
+  const GlyphTrainResult result = trainGlyphNetwork(net, training, validation, settings, expected);
+  vadov::FastPath::setEnabled(true);
+  EXPECT_GT(result.bestEpoch, 0);
+  // Whole files compared; their text is too long to print.
+  EXPECT_TRUE(readFile(continued) == readFile(expected));
+  EXPECT_FALSE(readFile(continued) == readFile(first));
+}
+
+// Networks --from cannot continue are refused before any work, with the reason.
+TEST_F(TrainToolTest, FromRefusesOtherNetworks) {
+  const std::string classic = std::string(QUILLMARK_SOURCE_DIR) + "/data/classic.net";
+  const std::string net = path("out.net");
+  const struct {
+    std::string from;
+    const char* message;
+  } cases[] = {{classic, "is a classic network"}, {path("missing.net"), "cannot read"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(train({"--from", c.from, "--font", kSans, "-e", net}), kExitFailure);
+    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(net));
+}
+
+// The classic pass reads the bundled classic network and refuses a general-model one by
+// name rather than feeding it 256 inputs.
+TEST_F(TrainToolTest, ClassicPassReadsOnlyClassicNetworks) {
+  const std::string general = path("general.net");
+  ASSERT_EQ(train({"--font", kSans, "--sizes", "12", "--lines", "0", "--hidden", "8", "--epochs",
+                   "1", "-e", general}),
+            kExitOk)
+      << err_.str();
+  std::string error;
+  EXPECT_EQ(loadRecognitionNetwork(general, error), nullptr);
+  EXPECT_NE(error.find("is a general-model network"), std::string::npos) << error;
+  error.clear();
+  EXPECT_NE(loadRecognitionNetwork(std::string(QUILLMARK_SOURCE_DIR) + "/data/classic.net", error),
+            nullptr)
+      << error;
+}
+
+}  // namespace
+}  // namespace cli
+}  // namespace quillmark

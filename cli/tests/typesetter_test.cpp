@@ -1,0 +1,89 @@
+#include "cli/typesetter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace quillmark {
+namespace cli {
+namespace {
+
+const std::string kSans = std::string(QUILLMARK_FONT_DIR) + "/DejaVuSans.ttf";
+
+long inkOf(const TypesetPage& page) {
+  long sum = 0;
+  for (int y = 0; y < page.grey.height(); ++y) {
+    for (int x = 0; x < page.grey.width(); ++x) sum += 255 - page.grey.at(x, y);
+  }
+  return sum;
+}
+
+// Every character is reported in order; spaces have no box; boxes stand on their line's
+// baseline and hold the ink drawn for them.
+TEST(Typesetter, ReportsWhereEveryCharacterWent) {
+  Typesetter typesetter;
+  std::string error;
+  ASSERT_TRUE(typesetter.open(kSans, 20, error)) << error;
+  EXPECT_NEAR(typesetter.xHeight(), 11, 1);  // DejaVu Sans: 0.55 em
+  TypesetPage page;
+  ASSERT_TRUE(typesetter.typeset({"Tx ,p", "l"}, TypesetStyle{}, page, error)) << error;
+  ASSERT_EQ(page.characters.size(), 6u);
+  const std::string text = "Tx ,pl";
+  for (std::size_t i = 0; i < text.size(); ++i)
+    EXPECT_EQ(page.characters[i].code, static_cast<std::uint32_t>(text[i]));
+  EXPECT_TRUE(page.characters[2].box.empty());
+  const PlacedCharacter& x = page.characters[1];
+  EXPECT_NEAR(x.box.bottom, x.baseline, 1);
+  EXPECT_NEAR(x.box.top, x.baseline - x.xHeight, 1);
+  EXPECT_GT(page.characters[3].box.bottom, x.baseline);      // the comma dips below
+  EXPECT_GT(page.characters[4].box.bottom, x.baseline + 2);  // p's descender
+  EXPECT_LT(page.characters[0].box.right, page.characters[4].box.left);
+  EXPECT_GT(page.characters[5].baseline, x.baseline);
+  for (const PlacedCharacter& placed : page.characters) {
+    if (placed.box.empty()) continue;
+    EXPECT_EQ(placed.coverage.size(),
+              static_cast<std::size_t>(placed.box.width() * placed.box.height()));
+    int darkest = 255;
+    for (int y = placed.box.top; y < placed.box.bottom; ++y) {
+      for (int x = placed.box.left; x < placed.box.right; ++x)
+        darkest = std::min<int>(darkest, page.grey.at(x, y));
+    }
+    EXPECT_LT(darkest, 100) << static_cast<char>(placed.code);
+  }
+}
+
+TEST(Typesetter, StrokeWeightChangesTheInk) {
+  Typesetter typesetter;
+  std::string error;
+  ASSERT_TRUE(typesetter.open(kSans, 24, error));
+  long ink[3];
+  const double weights[] = {-0.6, 0.0, 1.0};
+  for (int i = 0; i < 3; ++i) {
+    TypesetStyle style;
+    style.embolden = weights[i];
+    TypesetPage page;
+    ASSERT_TRUE(typesetter.typeset({"Hamburgefonts"}, style, page, error));
+    ink[i] = inkOf(page);
+  }
+  EXPECT_LT(ink[0], ink[1]);
+  EXPECT_LT(ink[1], ink[2]);
+}
+
+TEST(Typesetter, Errors) {
+  Typesetter typesetter;
+  std::string error;
+  TypesetPage page;
+  EXPECT_FALSE(typesetter.typeset({"a"}, TypesetStyle{}, page, error));
+  EXPECT_EQ(error, "no font open");
+  EXPECT_FALSE(typesetter.open("/no/such.ttf", 12, error));
+  EXPECT_NE(error.find("/no/such.ttf"), std::string::npos);
+  EXPECT_FALSE(typesetter.open(kSans, 3, error));
+  ASSERT_TRUE(typesetter.open(kSans, 12, error));
+  EXPECT_FALSE(typesetter.typeset({std::string(20000, 'W')}, TypesetStyle{}, page, error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace cli
+}  // namespace quillmark

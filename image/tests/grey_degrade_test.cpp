@@ -1,0 +1,85 @@
+#include "image/grey_degrade.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quillmark {
+namespace {
+
+// Paper with one black square in the middle.
+GreyImage square() {
+  GreyImage image(24, 24);
+  for (int y = 8; y < 16; ++y) {
+    for (int x = 8; x < 16; ++x) image.set(x, y, 0);
+  }
+  return image;
+}
+
+long darkness(const GreyImage& image) {
+  long sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) sum += 255 - image.at(x, y);
+  }
+  return sum;
+}
+
+TEST(GreyDegrade, GammaAndContrastMapLevels) {
+  GreyImage image(3, 1);
+  image.set(0, 0, 0);
+  image.set(1, 0, 128);
+  GreyImage darker = image;
+  applyGamma(darker, 2.0);
+  EXPECT_EQ(darker.at(0, 0), 0);
+  EXPECT_EQ(darker.at(1, 0), 64);
+  EXPECT_EQ(darker.at(2, 0), 255);
+  GreyImage same = image;
+  applyGamma(same, 1.0);
+  EXPECT_EQ(same.at(1, 0), 128);
+  setContrast(image, 220, 60);
+  EXPECT_EQ(image.at(0, 0), 60);
+  EXPECT_EQ(image.at(2, 0), 220);
+  EXPECT_EQ(image.at(1, 0), 140);
+}
+
+// Blur spreads ink without adding or losing much of it; the corners stay paper.
+TEST(GreyDegrade, BlurSpreadsInk) {
+  GreyImage image = square();
+  blur(image, 2);
+  EXPECT_GT(image.at(7, 12), 0);
+  EXPECT_LT(image.at(7, 12), 255);
+  EXPECT_EQ(image.at(0, 0), 255);
+  EXPECT_NEAR(darkness(image), darkness(square()), darkness(square()) / 50);
+}
+
+// Noise is the seed's: the same seed, the same image; another seed, another image.
+TEST(GreyDegrade, NoiseFollowsTheSeed) {
+  GreyImage a = square(), b = square(), c = square();
+  addNoise(a, 10, 42);
+  addNoise(b, 10, 42);
+  addNoise(c, 10, 43);
+  int changed = 0, differ = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      EXPECT_EQ(a.at(x, y), b.at(x, y));
+      changed += a.at(x, y) != square().at(x, y);
+      differ += a.at(x, y) != c.at(x, y);
+    }
+  }
+  EXPECT_GT(changed, 100);
+  EXPECT_GT(differ, 100);
+}
+
+TEST(GreyDegrade, JpegKeepsTheSizeAndRoughlyTheLevels) {
+  GreyImage image = square();
+  ASSERT_TRUE(jpegRoundTrip(image, 30));
+  EXPECT_EQ(image.width(), 24);
+  EXPECT_EQ(image.height(), 24);
+  EXPECT_LT(image.at(12, 12), 60);
+  EXPECT_GT(image.at(1, 1), 200);
+  GreyImage empty;
+  EXPECT_TRUE(jpegRoundTrip(empty, 50));
+}
+
+}  // namespace
+}  // namespace quillmark
