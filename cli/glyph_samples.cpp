@@ -58,11 +58,17 @@ int otsuThreshold(const GreyImage& image) {
 // Degrades `page` in place as one print-and-scan might; a quarter of the pages stay clean.
 void degradePage(GreyImage& page, SampleRandom& random, int size) {
   if (random.chance(0.25)) return;
-  if (random.chance(0.2)) {
-    setContrast(page, 200 + random.below(56), random.below(90));
+  if (random.chance(0.25)) {
+    // Grey print on tinted or dull paper, down to about 80 levels between them.
+    const int paper = 190 + random.below(66);
+    setContrast(page, paper, random.below(std::max(1, paper - 80)));
   }
   if (random.chance(0.35)) applyGamma(page, random.uniform(0.6, 1.7));
-  if (random.chance(0.25)) blur(page, size >= 20 && random.chance(0.3) ? 2 : 1);
+  if (random.chance(0.25)) {
+    // Each pass spreads by about 0.7 pixels; a scan blurs about a 24th of the size.
+    const double sigma = random.uniform(0.5, 1.2) * std::max(0.7, size / 24.0);
+    blur(page, std::max(1, static_cast<int>(std::lround(2 * sigma * sigma))));
+  }
   if (random.chance(0.3)) addNoise(page, random.uniform(3, 18), random.next());
   if (random.chance(0.25)) jpegRoundTrip(page, 25 + random.below(70));
 }
