@@ -442,8 +442,8 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
   fs::permissions(folder_.path() / "locked.png", fs::perms::none);
   const bool rootReadsAnything = !readFile(folder_ / "locked.png").empty();
   writeFile(folder_ / "garbage.net", "hello world\n");
-  // The bundled network cut to three quarters of its bytes.
-  const std::string bundled = readFile(std::string(QUILLMARK_SOURCE_DIR) + "/data/default.net");
+  // The bundled classic network cut to three quarters of its bytes.
+  const std::string bundled = readFile(std::string(QUILLMARK_SOURCE_DIR) + "/data/classic.net");
   writeFile(folder_ / "cut.net", bundled.substr(0, bundled.size() * 3 / 4));
   struct Case {
     std::vector<std::string> args;

@@ -54,7 +54,7 @@ void drawPage(CImage& page) {
 
 TEST(ClassicReadingTest, TextIsTheClassicPassesByteForByte) {
   const std::string data = std::string(QUILLMARK_SOURCE_DIR) + "/data/";
-  vadov::TwoLayerNetwork network((data + "default.net").c_str());
+  vadov::TwoLayerNetwork network((data + "classic.net").c_str());
   for (const char* name : {"example.png", "example-mono.png"}) {
     SCOPED_TRACE(name);
     CImage page;
