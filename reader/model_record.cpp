@@ -44,7 +44,8 @@ bool identifyModel(int inputs, int outputs, const std::string& metadata, Network
   const std::map<std::string, std::string> fields = recordFields(metadata);
   const auto named = fields.find(kModelKey);
   if (named == fields.end()) {
-    if (inputs == 256 && outputs == 80) {
+    // The classic pass reads the first 80 outputs of a network of 256 inputs.
+    if (inputs == 256 && outputs >= 80) {
       model = NetworkModel{};
       return true;
     }

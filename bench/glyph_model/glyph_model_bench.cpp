@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cli/glyph_samples.h"
+#include "cli/sample_text.h"
+#include "cli/typesetter.h"
 #include "neuralnet/multi_layer_network.h"
 #include "reader/model_record.h"
 
@@ -72,6 +74,42 @@ Tally measure(vadov::MultiLayerNetwork& net, const GreyGridModel& model, const s
   return tally;
 }
 
+// Glyphs encoded and evaluated per second on one core: prose typeset in `font` at 16
+// pixels, every glyph encoded from the page and read by the network, many times over.
+double recognitionSpeed(vadov::MultiLayerNetwork& net, const GreyGridModel& model,
+                        const std::string& font) {
+  quillmark::cli::Typesetter typesetter;
+  quillmark::cli::TypesetPage page;
+  std::string error;
+  quillmark::cli::SampleRandom random(5);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 8; ++i) lines.push_back(quillmark::cli::proseLine(random, 70));
+  if (!typesetter.open(font, 16, error) ||
+      !typesetter.typeset(lines, quillmark::cli::TypesetStyle{}, page, error)) {
+    return 0;
+  }
+  std::vector<double> inputs(static_cast<std::size_t>(model.inputCount()));
+  vadov::Vector input(inputs.size());
+  long glyphs = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& placed : page.characters) {
+      if (placed.box.empty()) continue;
+      quillmark::reader::GlyphView view;
+      view.grey = &page.grey;
+      view.box = placed.box;
+      view.baseline = placed.baseline;
+      view.xHeight = placed.xHeight;
+      model.encode(view, input.data());
+      const vadov::Vector out = net.getOutput(input);
+      glyphs += out.empty() ? 0 : 1;
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return glyphs / std::max(1e-9, seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,8 +164,13 @@ int main(int argc, char** argv) {
       100.0 * clean.misread / std::max(1, clean.glyphs),
       100.0 * degraded.misread / std::max(1, degraded.glyphs),
       100.0 * (clean.lookalike + degraded.lookalike) / std::max(1, clean.glyphs + degraded.glyphs));
-  std::printf("\nevaluation: %.0f glyphs/s on one core (network only; encoding below)\n",
+  std::printf("\nevaluation: %.0f glyphs/s on one core (network only)\n",
               (clean.glyphs + degraded.glyphs) / std::max(1e-9, seconds));
+  if (!fonts.empty()) {
+    std::printf("encoding and evaluation: %.0f glyphs/s on one core (%s, 16 px)\n",
+                recognitionSpeed(net, model, fonts[0]),
+                fonts[0].substr(fonts[0].find_last_of('/') + 1).c_str());
+  }
   std::vector<std::pair<int, std::pair<char, char>>> top;
   for (const auto& c : confusions) top.push_back({c.second, c.first});
   std::sort(top.rbegin(), top.rend());

@@ -41,8 +41,10 @@ TEST(ModelRecord, ClassicNetworksNeedNoRecord) {
     NetworkModel found;
     found.kind = NetworkModel::Kind::kGreyGrid;
     std::string error;
-    EXPECT_TRUE(identifyModel(256, 80, metadata, found, error)) << metadata;
-    EXPECT_EQ(found.kind, NetworkModel::Kind::kClassic);
+    for (int outputs : {80, 81}) {
+      EXPECT_TRUE(identifyModel(256, outputs, metadata, found, error)) << metadata;
+      EXPECT_EQ(found.kind, NetworkModel::Kind::kClassic);
+    }
   }
 }
 
@@ -64,6 +66,7 @@ TEST(ModelRecord, RefusesWhatNoModelFits) {
     const char* message;
   } cases[] = {
       {100, 10, "", "records no glyph model and is not a classic 256-80 network"},
+      {256, 79, "", "records no glyph model and is not a classic 256-80 network"},
       {261, 94, replaced("glyph-model", "glyph-model stroke-3"), "glyph model 'stroke-3'"},
       {261, 94, replaced("grid", "grid sixteen"), "no usable grid ('sixteen')"},
       {261, 94, replaced("grid", "grid 2"), "no usable grid ('2')"},
