@@ -63,7 +63,7 @@ set(tool ${prefix}/bin/quillmark)
 foreach(step
     "render;/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf;-s;24;--alphabet;-o;alphabet.png"
     "harvest;--alphabet;alphabet.png;-d;samples"
-    "train;samples;-e;myfont.net;--epochs;20"
+    "train;--classic;samples;-e;myfont.net;--epochs;20"
     "ocr;alphabet.png;-e;myfont.net"
     "render;/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf;-s;24;-t;Quick brown fox;-o;test.png"
     "eval;myfont.net;test.png;test.txt")
