@@ -152,7 +152,8 @@ int trainClassic(const ParsedArguments& parsed, std::ostream& out, std::ostream&
       (keepSet && !checkOutputsSpareInputs({setTarget}, {network.string()}, error))) {
     return failure(err, name, error);
   }
-  if (!probeTrainOutput(network.string(), error) || (keepSet && !probeTrainOutput(setTarget, error))) {
+  if (!probeTrainOutput(network.string(), error) ||
+      (keepSet && !probeTrainOutput(setTarget, error))) {
     return failure(err, name, error);
   }
   // A signal from here on removes every temporary and leaves NET as it was.

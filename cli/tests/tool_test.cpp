@@ -696,8 +696,8 @@ TEST_F(ToolTest, TrainOnHarvestedSamplesThenRecognise) {
   for (const char* order : {"rounds", "name"}) {
     SCOPED_TRACE(order);
     const std::string net = folder_ / (std::string(order) + ".net");
-    const ToolRun r = run({"train", "--classic", folder_ / "samples", "-e", net, "--epochs", "40", "--set",
-                           folder_ / "set.txt", "--order", order});
+    const ToolRun r = run({"train", "--classic", folder_ / "samples", "-e", net, "--epochs", "40",
+                           "--set", folder_ / "set.txt", "--order", order});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "trained on 4 samples for 40 epochs; network written to " + net + "\n");
     EXPECT_NE(r.err.find("epoch 40/40"), std::string::npos);
@@ -870,8 +870,9 @@ TEST_F(ToolTest, ASignalDuringTrainingLeavesNothingBehind) {
         setenv("TMPDIR", tmp.c_str(), 1);
         std::freopen("/dev/null", "w", stdout);
         std::freopen(err.c_str(), "w", stderr);
-        execl(QUILLMARK_TOOL, "quillmark", "train", "--classic", samples.c_str(), "-e", net.c_str(), "--epochs",
-              "1000000", "--set", (nets / "set.txt").c_str(), static_cast<char*>(nullptr));
+        execl(QUILLMARK_TOOL, "quillmark", "train", "--classic", samples.c_str(), "-e", net.c_str(),
+              "--epochs", "1000000", "--set", (nets / "set.txt").c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
       }
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
