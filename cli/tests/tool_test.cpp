@@ -776,7 +776,7 @@ TEST_F(ToolTest, TrainWarnsAboutSamplesItSetsAside) {
   }
   writeFile((samples / "notes.txt").string(), "not an image\n");
   const std::string net = folder_ / "net.net";
-  const ToolRun r = run({"train", samples.string(), "-e", net, "--epochs", "3"});
+  const ToolRun r = run({"train", "--classic", samples.string(), "-e", net, "--epochs", "3"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "trained on 1 samples for 3 epochs; network written to " + net + "\n");
   const std::string expected[] = {
