@@ -72,7 +72,9 @@ int evalCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!readTextFile(words[i], truth, error)) return failure(err, name, error);
     truths.push_back(truth);
   }
-  std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(words[0], error);
+  std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(
+      words[0], error,
+      parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading);
   if (!network) return failure(err, name, error);
   std::unique_ptr<reader::GlyphModel> model;
   if (!parsed.has("--classic")) {

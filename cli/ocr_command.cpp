@@ -49,8 +49,8 @@ const char kHelp[] =
     "        x_wconf\n"
     "\n"
     "Options:\n"
-    "  -e, --engine NET      network file (default: the bundled classic network,\n"
-    "                        classic.net)\n"
+    "  -e, --engine NET      network file (default: the bundled network, default.net;\n"
+    "                        with --classic the bundled classic network, classic.net)\n"
     "  -o, --output OUT      write to OUT instead of standard output ('-': standard output)\n"
     "      --output-dir DIR  write one file per page into DIR (made if its parent exists):\n"
     "                        NAME.txt, NAME.tsv or NAME.hocr after the page's file name\n"
@@ -149,10 +149,11 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
   std::string networkPath = parsed.last("--engine");
   if (networkPath.empty()) {
-    networkPath = findDefaultNetwork(kClassicNetwork);
+    const char* bundled = parsed.has("--classic") ? kClassicNetwork : kDefaultNetwork;
+    networkPath = findDefaultNetwork(bundled);
     if (networkPath.empty()) {
       std::string places;
-      for (const std::string& candidate : defaultNetworkCandidates(kClassicNetwork)) {
+      for (const std::string& candidate : defaultNetworkCandidates(bundled)) {
         places += (places.empty() ? "" : ", ") + candidate;
       }
       return failure(err, name, "no bundled network (looked for " + places + "); give -e NET");
@@ -161,7 +162,9 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> inputs = plan.pages;
   inputs.push_back(networkPath);
   if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
-  std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(networkPath, error);
+  std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(
+      networkPath, error,
+      parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading);
   if (!network) return failure(err, name, error);
   std::unique_ptr<reader::GlyphModel> model;
   if (!parsed.has("--classic")) {

@@ -47,7 +47,8 @@ bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& e
 }
 
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
-                                                               std::string& error) {
+                                                               std::string& error,
+                                                               RecognitionPass pass) {
   std::unique_ptr<vadov::TwoLayerNetwork> network;
   if (!refuseNonRegular(path, error)) return nullptr;  // a FIFO would block the reader
   try {
@@ -61,7 +62,8 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
   }
   reader::NetworkModel model;
   std::string why;
-  if (reader::identifyModel(network->getInputCount(), network->getOutputCount(),
+  if (pass == RecognitionPass::kClassic &&
+      reader::identifyModel(network->getInputCount(), network->getOutputCount(),
                             network->getMetaData(), model, why) &&
       model.kind != reader::NetworkModel::Kind::kClassic) {
     error = "network '" + path +
@@ -72,7 +74,7 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
     error = "network '" + path + "' is incomplete or inconsistent: " + error;
     return nullptr;
   }
-  if (network->getInputCount() != kGlyphInputs) {
+  if (pass == RecognitionPass::kClassic && network->getInputCount() != kGlyphInputs) {
     error = "network '" + path + "' has " + std::to_string(network->getInputCount()) +
             " inputs; recognition needs " + std::to_string(kGlyphInputs);
     return nullptr;

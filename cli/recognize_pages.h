@@ -18,10 +18,15 @@ namespace cli {
 // (it keeps the links it found), so the tool checks this before it trusts a network.
 bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& error);
 
+// Which pass a network is loaded for: the classic pass reads only classic 256-input
+// networks (a general-model network is refused by name); the reading path leaves the
+// choice of glyph model to reader::modelForNetwork.
+enum class RecognitionPass { kClassic, kReading };
+
 // Reads a recognition network; nullptr with the library's message (or the shape that is
 // wrong, or the links that are missing) in `error`.
-std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
-                                                               std::string& error);
+std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(
+    const std::string& path, std::string& error, RecognitionPass pass = RecognitionPass::kClassic);
 
 // Loads, segments and recognises one page, writing its lines to `out`. `glyphs` receives
 // the number of glyph boxes recognised. False with `error` when the page does not load or

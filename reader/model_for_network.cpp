@@ -1,23 +1,22 @@
 #include "reader/model_for_network.h"
 
 #include "reader/classic_glyph_model.h"
+#include "reader/grey_grid_model.h"
+#include "reader/model_record.h"
 
 namespace quillmark {
 namespace reader {
 
 std::unique_ptr<GlyphModel> modelForNetwork(const vadov::Network& network, std::string& error) {
-  std::unique_ptr<GlyphModel> classic(new ClassicGlyphModel);
-  if (network.getInputCount() != classic->inputCount()) {
-    error = "the network has " + std::to_string(network.getInputCount()) +
-            " inputs; recognition needs " + std::to_string(classic->inputCount());
+  NetworkModel model;
+  if (!identifyModel(network.getInputCount(), network.getOutputCount(), network.getMetaData(),
+                     model, error)) {
     return nullptr;
   }
-  if (network.getOutputCount() < classic->classCount()) {
-    error = "the network has " + std::to_string(network.getOutputCount()) +
-            " outputs; recognition needs " + std::to_string(classic->classCount());
-    return nullptr;
+  if (model.kind == NetworkModel::Kind::kGreyGrid) {
+    return std::unique_ptr<GlyphModel>(new GreyGridModel(model.grid));
   }
-  return classic;
+  return std::unique_ptr<GlyphModel>(new ClassicGlyphModel);
 }
 
 }  // namespace reader

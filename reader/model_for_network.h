@@ -13,8 +13,10 @@
 namespace quillmark {
 namespace reader {
 
-// The model for `network`: today the classic model, for a network of 256 inputs and at
-// least 80 outputs. nullptr with the reason in `error` for a network no model reads.
+// The model for `network`, from the model record in its metadata (model_record.h): the
+// general grey-grid model for a network that records it, the classic model for one of 256
+// inputs and at least 80 outputs without a record. nullptr with the reason in `error` for
+// a network no model reads (another model, a grid it cannot use, counts that do not fit).
 std::unique_ptr<GlyphModel> modelForNetwork(const vadov::Network& network, std::string& error);
 
 }  // namespace reader

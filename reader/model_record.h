@@ -1,8 +1,8 @@
 // The glyph model a network was made for, as its file's metadata block records it. A
 // network made by `quillmark train` carries a record naming the model, its grid, its
 // geometry inputs and its class table; a classic network (256 inputs, 80 outputs or more)
-// carries none and is fed with the classic encoding. Anything else is refused with a message saying why, so that a
-// network is never fed inputs it was not trained on.
+// carries none and is fed with the classic encoding. Anything else is refused with a message saying
+// why, so that a network is never fed inputs it was not trained on.
 //
 // The record is plain "key value" lines: the network file drops '#' and what follows it
 // and the blanks that begin a line, so the record uses neither. Pure functions, thread-safe.

@@ -424,14 +424,27 @@ TEST_F(ToolTest, OcrSpacesByTheLineUnlessClassic) {
   EXPECT_EQ(classic.out.substr(classic.out.size() - 5), "b\nb\n\f");
 }
 
-// Run from a build, the tool reads with the source tree's bundled network.
-TEST_F(ToolTest, OcrDefaultsToTheBundledNetwork) {
+// Run from a build, the tool reads with the source tree's bundled networks: the general
+// one on the reading path, the classic one with --classic. TSV carries the confidences,
+// which tell the networks apart even where both read the text right.
+TEST_F(ToolTest, OcrDefaultsToTheBundledNetworks) {
   const std::string data = std::string(QUILLMARK_SOURCE_DIR) + "/data/";
-  const ToolRun bundled = run({"ocr", data + "example.png"});
-  const ToolRun named = run({"ocr", data + "example.png", "-e", data + "classic.net"});
-  EXPECT_EQ(bundled.status, 0) << bundled.err;
-  EXPECT_EQ(bundled.out, named.out);
-  EXPECT_EQ(lineCount(bundled.out), lineCount(readFile(data + "example.txt")));
+  const std::vector<std::string> passes[] = {{}, {"--classic"}};
+  const char* networks[] = {"default.net", "classic.net"};
+  std::string outputs[2];
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> args = {"ocr", data + "example.png", "--format", "tsv"};
+    args.insert(args.end(), passes[i].begin(), passes[i].end());
+    const ToolRun bundled = run(args);
+    args.insert(args.end(), {"-e", data + networks[i]});
+    const ToolRun named = run(args);
+    EXPECT_EQ(bundled.status, 0) << bundled.err;
+    EXPECT_EQ(bundled.out, named.out) << networks[i];
+    outputs[i] = bundled.out;
+  }
+  EXPECT_NE(outputs[0], outputs[1]);
+  const ToolRun text = run({"ocr", data + "example.png"});
+  EXPECT_EQ(lineCount(text.out), lineCount(readFile(data + "example.txt")));
 }
 
 TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
@@ -463,7 +476,9 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
       {{"ocr", "-", "-e", constantNetwork()}, "standard input is empty"},
       {{"ocr", pagePath, "-e", folder_ / "none.net"}, "Couldn't open the file for reading"},
       {{"ocr", pagePath, "-e", folder_ / "garbage.net"}, "MultiLayerNetwork::MultiLayerNetwork()"},
-      {{"ocr", pagePath, "-e", constantNetwork(100)}, "has 100 inputs"},
+      {{"ocr", pagePath, "-e", constantNetwork(100)},
+       "(100 inputs, 80 outputs) records no glyph model and is not a classic 256-80 network"},
+      {{"ocr", pagePath, "--classic", "-e", constantNetwork(100)}, "has 100 inputs"},
       // Cut short after 300 of its 336 connection lines.
       {{"ocr", pagePath, "-e", constantNetwork(256, 300)},
        "is incomplete or inconsistent: neuron 2044 has 0 links where its layer needs 1"},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "neuralnet/multi_layer_network.h"
+#include "reader/model_for_network.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillmark {
@@ -81,6 +82,27 @@ TEST(ModelRecord, RefusesWhatNoModelFits) {
     EXPECT_FALSE(identifyModel(c.inputs, c.outputs, c.metadata, found, error)) << c.metadata;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+// The reading path feeds a network by its record: the grey grid of the recorded size, or
+// nothing for a model it does not know.
+TEST(ModelRecord, ChoosesTheReadingPathsModel) {
+  const GreyGridModel model(20);
+  vadov::MultiLayerNetwork net(model.inputCount());
+  net.addLayer(2);
+  net.addLayer(model.classCount());
+  net.setMetaData(modelRecord(model));
+  std::string error;
+  const std::unique_ptr<GlyphModel> chosen = modelForNetwork(net, error);
+  ASSERT_NE(chosen, nullptr) << error;
+  EXPECT_EQ(chosen->inputCount(), model.inputCount());
+  EXPECT_EQ(chosen->classText(11), ",");
+  ASSERT_NE(dynamic_cast<const GreyGridModel*>(chosen.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<const GreyGridModel*>(chosen.get())->grid(), 20);
+  net.setMetaData("glyph-model strokes-2");
+  EXPECT_EQ(modelForNetwork(net, error), nullptr);
+  EXPECT_NE(error.find("'strokes-2', which this version does not know"), std::string::npos)
+      << error;
 }
 
 }  // namespace
