@@ -1,10 +1,12 @@
 // quillmark train without --classic: a general-model network from fonts.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
@@ -102,6 +104,7 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
     return usageError(err, name, "seed '" + parsed.last("--seed") + "' is not 0 to 2147483647");
   }
   samples.seed = static_cast<std::uint64_t>(seed);
+  samples.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, samples.threads)) {
     return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
   }
@@ -154,6 +157,7 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   }
   const reader::GreyGridModel model(grid);
   if (!net) net = newGlyphNetwork(model, hidden);
+  net->setTrainingThreads(samples.threads);
 
   if (!probeTrainOutput(network.string(), error)) return failure(err, name, error);
   // A signal from here on removes every temporary and leaves NET as it was.

@@ -731,7 +731,8 @@ TEST_F(ToolTest, TrainingOnSeveralThreadsWritesTheSameNetwork) {
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(jobs);
     const std::string net = folder_ / (std::string("jobs") + jobs + ".net");
-    const ToolRun r = run({"train", folder_ / "samples", "-e", net, "--epochs", "6", "-j", jobs});
+    const ToolRun r =
+        run({"train", "--classic", folder_ / "samples", "-e", net, "--epochs", "6", "-j", jobs});
     ASSERT_EQ(r.status, 0) << r.err;
     if (first.empty()) {
       first = readFile(net);
