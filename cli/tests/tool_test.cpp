@@ -556,6 +556,25 @@ TEST_F(ToolTest, FormFeedAfterEveryPageAndFailedPagesDoNotStopTheRun) {
   }
 }
 
+// Every page of a multi-page TIFF is read: a form feed after each, a page number each in
+// TSV, a file each in --output-dir. The classic pass reads the first, as it always has.
+TEST_F(ToolTest, EveryPageOfAMultiPageTiff) {
+  const std::string tiff = std::string(QUILLMARK_SOURCE_DIR) + "/image/tests/data/two-pages.tif";
+  const std::string net = constantNetwork();
+  const ToolRun text = run({"ocr", tiff, "-e", net});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\f'), 2) << text.out;
+  const ToolRun tsv = run({"ocr", tiff, "-e", net, "--format", "tsv"});
+  EXPECT_NE(tsv.out.find("\n1\t1\t0\t0\t0\t0\t"), std::string::npos) << tsv.out;
+  EXPECT_NE(tsv.out.find("\n1\t2\t0\t0\t0\t0\t"), std::string::npos) << tsv.out;
+  EXPECT_EQ(run({"ocr", tiff, "-e", net, "--output-dir", folder_ / "pages"}).status, 0);
+  EXPECT_TRUE(fs::exists(folder_.path() / "pages" / "two-pages-1.txt"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "pages" / "two-pages-2.txt"));
+  const ToolRun classic = run({"ocr", "--classic", tiff, "-e", net});
+  EXPECT_EQ(classic.status, 0) << classic.err;
+  EXPECT_EQ(std::count(classic.out.begin(), classic.out.end(), '\f'), 1) << classic.out;
+}
+
 TEST_F(ToolTest, OutputDirGetsOneFilePerPage) {
   const std::string net = constantNetwork();
   const std::string first = page("first.png", "ab");
