@@ -19,11 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Larger than any page image the codec accepts.
-constexpr std::size_t kMaxStreamBytes = std::size_t{1} << 30;
+// Larger than any page image the codec accepts (an uncompressed 32-bit image at its pixel
+// cap is 256 MB), so /dev/zero ends with a message instead of eating the memory.
+constexpr std::size_t kMaxStreamBytes = (std::size_t{1} << 28) + (std::size_t{1} << 20);
 
 bool readStream(int fd, const std::string& name, std::string& bytes, std::string& error) {
   char buffer[1 << 16];
+  // Reserved once (memory is taken only as it is filled), so growing never doubles it.
+  bytes.reserve(kMaxStreamBytes + sizeof buffer);
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got == 0) break;
