@@ -59,6 +59,9 @@ void File::open(const char* fileName) {
   // Network files are a few megabytes at most; holding the text makes every read a plain
   // walk over characters.
   text_.clear();
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size < (std::uintmax_t{1} << 30)) text_.reserve(static_cast<std::size_t>(size));
   char chunk[1 << 16];
   while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
     text_.append(chunk, static_cast<std::size_t>(stream.gcount()));
@@ -223,13 +226,13 @@ std::string File::readLine() {
 
 // Digits (at most 9, so no overflow) followed by a comma, which is consumed.
 bool File::readPlainLabel(std::size_t& at, int& label) const {
-  const std::size_t start = at;
+  const char* p = text_.data() + at;
+  const char* const end = text_.data() + text_.size();
+  const char* const start = p;
   int value = 0;
-  while (at < text_.size() && isDigit(text_[at]) && at - start < 9) {
-    value = value * 10 + (text_[at++] - '0');
-  }
-  if (at == start || at >= text_.size() || text_[at] != ',') return false;
-  ++at;
+  while (p < end && isDigit(*p) && p - start < 9) value = value * 10 + (*p++ - '0');
+  if (p == start || p >= end || *p != ',') return false;
+  at = static_cast<std::size_t>(p + 1 - text_.data());
   label = value;
   return true;
 }
@@ -238,44 +241,49 @@ bool File::readPlainLabel(std::size_t& at, int& label) const {
 // 15 significant digits with an optional fraction, an optional exponent, a power of ten
 // within the exact ones. False for anything else (left to readDouble).
 bool File::readPlainNumber(std::size_t& at, double& value) const {
-  const std::size_t size = text_.size();
-  const bool negative = at < size && text_[at] == '-';
-  if (negative) ++at;
+  const char* p = text_.data() + at;
+  const char* const end = text_.data() + text_.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
   std::uint64_t digits = 0;
   int significant = 0;
-  int mantissaDigits = 0;
   int scale = 0;  // the power of ten the digits stand for
-  for (; at < size && isDigit(text_[at]); ++at, ++mantissaDigits) {
-    if (digits == 0 && text_[at] == '0') continue;  // leading zeros count for nothing
-    digits = digits * 10 + static_cast<std::uint64_t>(text_[at] - '0');
+  const char* const mantissa = p;
+  for (; p < end && isDigit(*p); ++p) {
+    if (digits == 0 && *p == '0') continue;  // leading zeros count for nothing
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
     ++significant;
   }
-  if (at < size && text_[at] == '.') {
-    for (++at; at < size && isDigit(text_[at]); ++at, ++mantissaDigits) {
+  bool anyDigit = p > mantissa;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p) {
       --scale;
-      if (digits == 0 && text_[at] == '0') continue;
-      digits = digits * 10 + static_cast<std::uint64_t>(text_[at] - '0');
+      if (digits == 0 && *p == '0') continue;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
       ++significant;
     }
+    anyDigit = anyDigit || p > fraction;
   }
-  if (mantissaDigits == 0 || significant > kMaxExactDigits) return false;
-  if (at < size && (text_[at] == 'e' || text_[at] == 'E')) {
-    ++at;
+  if (!anyDigit || significant > kMaxExactDigits) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
     bool negativeExponent = false;
-    if (at < size && (text_[at] == '+' || text_[at] == '-')) negativeExponent = text_[at++] == '-';
+    if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+    const char* const exponentStart = p;
     int exponent = 0;
-    int exponentDigits = 0;
-    for (; at < size && isDigit(text_[at]); ++at, ++exponentDigits) {
+    for (; p < end && isDigit(*p); ++p) {
       if (exponent > 1000) return false;
-      exponent = exponent * 10 + (text_[at] - '0');
+      exponent = exponent * 10 + (*p - '0');
     }
-    if (exponentDigits == 0) return false;
+    if (p == exponentStart) return false;
     scale += negativeExponent ? -exponent : exponent;
   }
   if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
   const double magnitude = static_cast<double>(digits);  // exact: below 2^53
   value = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
   if (negative) value = -value;
+  at = static_cast<std::size_t>(p - text_.data());
   return true;
 }
 

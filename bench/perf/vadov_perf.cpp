@@ -1,6 +1,7 @@
 // Training and evaluation speed of a 256-320-80 network on 80 pairs: the object path, the
-// fast path and FANN's double-precision incremental training, plus the network file reader
-// and writer. Prints one table. "--quick" skips the full 2000-epoch run.
+// fast path on 1, 2, 4 and 8 threads and FANN's double-precision incremental training,
+// evaluation one glyph a call and batched, plus the network file reader and writer. Prints
+// one table. "--quick" skips the full 2000-epoch runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -77,8 +78,10 @@ std::unique_ptr<vadov::MultiLayerNetwork> makeNetwork() {
 }
 
 // Seconds per presentation of `epochs` epochs over the 80 pairs.
-double timeTraining(vadov::MultiLayerNetwork& net, vadov::TrainingSet& set, int epochs, bool fast) {
+double timeTraining(vadov::MultiLayerNetwork& net, vadov::TrainingSet& set, int epochs, bool fast,
+                    int threads = 1) {
   vadov::FastPath::setEnabled(fast);
+  net.setTrainingThreads(threads);
   const Clock::time_point start = Clock::now();
   net.train(set, epochs, kLearningRate, kMomentum);
   const double seconds = secondsSince(start);
@@ -183,11 +186,22 @@ double timeWeightStream() {
   return data[7] == 12345.0 ? 0.0 : best;
 }
 
-void row(const char* what, double secondsEach, const char* unit, double reference) {
-  std::printf(
-      "| %-44s | %12.1f | %10.0f | %8s |\n", what, secondsEach * 1e6, 1.0 / secondsEach,
-      reference > 0 ? (std::to_string(reference / secondsEach).substr(0, 5) + "x").c_str() : "");
-  (void)unit;
+// A row of the table: time each, rate, and how many times faster than each reference (none
+// where a reference is 0).
+void row(const std::string& what, double secondsEach, double reference, double fann) {
+  const auto times = [](double ref, double each) {
+    return ref > 0 ? std::to_string(ref / each).substr(0, 5) + "x" : std::string();
+  };
+  std::printf("| %-46s | %10.2f | %10.0f | %9s | %8s |\n", what.c_str(), secondsEach * 1e6,
+              1.0 / secondsEach, times(reference, secondsEach).c_str(),
+              times(fann, secondsEach).c_str());
+}
+
+// Best of a few runs of `body` (seconds).
+double bestOf(int turns, const std::function<double()>& body) {
+  double best = 1e9;
+  for (int turn = 0; turn < turns; ++turn) best = std::min(best, body());
+  return best;
 }
 
 }  // namespace
@@ -195,36 +209,46 @@ void row(const char* what, double secondsEach, const char* unit, double referenc
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const Pairs pairs = makePairs();
+  const int threadCounts[] = {1, 2, 4, 8};
 
-  // Bit-exactness on the benchmark's own work: one epoch each way from the same start.
+  // Bit-exactness on the benchmark's own work: two epochs through the objects, the fast path
+  // on one thread and on eight, from the same start.
   bool identical = false;
+  bool threadsIdentical = false;
   {
     auto a = makeNetwork();
     auto b = makeNetwork();
+    auto c = makeNetwork();
     auto setA = makeSet(pairs);
     auto setB = makeSet(pairs);
+    auto setC = makeSet(pairs);
     timeTraining(*a, *setA, 2, false);
     timeTraining(*b, *setB, 2, true);
+    timeTraining(*c, *setC, 2, true, 8);
     identical =
         sameNetwork(*a, *b) && a->getOutput(pairs.inputs[3]) == b->getOutput(pairs.inputs[3]);
+    threadsIdentical = sameNetwork(*b, *c);
   }
 
-  // The machine is shared: the fast path and FANN take turns, and each keeps its best run.
+  // The machine is shared: the configurations take turns, and each keeps its best run.
   auto net = makeNetwork();
   auto set = makeSet(pairs);
   const double objectTrain = timeTraining(*net, *set, 1, false);
-  double fastTrain = 1e9;
+  double fastTrain[4] = {1e9, 1e9, 1e9, 1e9};
+  double fannTrain = 0.0;
 #if defined(QUILLMARK_HAVE_FANN)
-  double fannTrain = 1e9;
+  fannTrain = 1e9;
 #endif
   double twoLaneTrain = 1e9;  // the fast path without its four-lane forms
-  for (int turn = 0; turn < 3; ++turn) {
-    fastTrain = std::min(fastTrain, timeTraining(*net, *set, 10, true));
+  for (int turn = 0; turn < 5; ++turn) {
+    for (int t = 0; t < 4; ++t) {
+      fastTrain[t] = std::min(fastTrain[t], timeTraining(*net, *set, 10, true, threadCounts[t]));
+    }
     const bool wide = vadov::detail::useWideLanes(false);
     twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
     vadov::detail::useWideLanes(wide);
 #if defined(QUILLMARK_HAVE_FANN)
-    fannTrain = std::min(fannTrain, timeFann(pairs, 5));
+    if (turn < 3) fannTrain = std::min(fannTrain, timeFann(pairs, 5));
 #endif
   }
 
@@ -239,47 +263,60 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("vadov_perf_" + std::to_string(::getpid()) + ".net");
-  Clock::time_point start = Clock::now();
-  net->save(file.string().c_str());
-  const double writeSeconds = secondsSince(start);
-  start = Clock::now();
-  {
-    vadov::MultiLayerNetwork loaded(file.string().c_str());
+  const double writeSeconds = bestOf(7, [&] {
+    const Clock::time_point start = Clock::now();
+    net->save(file.string().c_str());
+    return secondsSince(start);
+  });
+  const double readSeconds = bestOf(7, [&] {
+    const Clock::time_point start = Clock::now();
+    vadov::TwoLayerNetwork loaded(file.string().c_str());
+    const double seconds = secondsSince(start);
     checksum += loaded.getOutputCount();
-  }
-  const double readSeconds = secondsSince(start);
+    return seconds;
+  });
   std::filesystem::remove(file);
 
   std::printf("vadov 256-320-80, %d pairs, learning rate %.2f, momentum %.1f\n", kPairs,
               kLearningRate, kMomentum);
-  std::printf("| %-44s | %12s | %10s | %8s |\n", "work", "us each", "per second", "vs object");
-  std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(12, '-').c_str(), std::string(10, '-').c_str());
-  row("train, object path (presentation)", objectTrain, "", objectTrain);
-  row("train, fast path (presentation)", fastTrain, "", objectTrain);
-  row("train, fast path, two lanes only (pres.)", twoLaneTrain, "", objectTrain);
+  std::printf("| %-46s | %10s | %10s | %9s | %8s |\n", "work", "us each", "per second", "vs 1st",
+              "vs FANN");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(10, '-').c_str());
+  row("train, object path (presentation)", objectTrain, 0.0, fannTrain);
+  for (int t = 0; t < 4; ++t) {
+    row("train, fast path, " + std::to_string(threadCounts[t]) +
+            (threadCounts[t] == 1 ? " thread" : " threads"),
+        fastTrain[t], fastTrain[0], fannTrain);
+  }
+  row("train, fast path, 1 thread, two lanes only", twoLaneTrain, fastTrain[0], fannTrain);
 #if defined(QUILLMARK_HAVE_FANN)
-  row("train, FANN doublefann incremental (pres.)", fannTrain, "", objectTrain);
+  row("train, FANN doublefann incremental", fannTrain, fastTrain[0], fannTrain);
 #endif
-  row("read+write 1.7 MB of weights and changes", stream, "", objectTrain);
-  row("getOutput, object path (evaluation)", objectEval, "", objectEval);
-  row("getOutput, fast path (evaluation)", fastEval, "", objectEval);
-  row("getOutput, fast path, two lanes only (eval.)", twoLaneEval, "", objectEval);
-  row("batch evaluation, 1000 glyphs (per glyph)", batchEval, "", objectEval);
-#if defined(QUILLMARK_HAVE_FANN)
-  std::printf("fast path vs FANN doublefann: %.2fx\n", fannTrain / fastTrain);
-#endif
-  std::printf("fast and object path results identical: %s\n", identical ? "yes" : "NO");
-  std::printf("network file (107,520 connections): save %.1f ms, read %.1f ms\n",
-              writeSeconds * 1e3, readSeconds * 1e3);
+  row("read+write 1.7 MB of weights and changes", stream, fastTrain[0], 0.0);
+  row("getOutput, object path (evaluation)", objectEval, 0.0, 0.0);
+  row("getOutput, fast path, one glyph a call", fastEval, objectEval, 0.0);
+  row("getOutput, fast path, two lanes only", twoLaneEval, objectEval, 0.0);
+  row("BatchEvaluator, 1000 glyphs a call (per glyph)", batchEval, fastEval, 0.0);
+  std::printf(
+      "(vs 1st: against the first row of its group: 1 thread, or the object path; the\n"
+      " batch row against one glyph a call)\n");
+  std::printf("fast and object path results identical: %s; 1 and 8 threads identical: %s\n",
+              identical ? "yes" : "NO", threadsIdentical ? "yes" : "NO");
+  std::printf("network file (107,520 connections): read %.1f ms, write %.1f ms (best of 7)\n",
+              readSeconds * 1e3, writeSeconds * 1e3);
 
   if (!quick) {
-    auto full = makeNetwork();
-    auto fullSet = makeSet(pairs);
-    start = Clock::now();
-    full->train(*fullSet, 2000, kLearningRate, kMomentum);
-    std::printf("train 2000 epochs x %d pairs (160,000 presentations), fast path: %.2f s\n", kPairs,
-                secondsSince(start));
+    for (int threads : {8, 1}) {
+      auto full = makeNetwork();
+      auto fullSet = makeSet(pairs);
+      full->setTrainingThreads(threads);
+      const Clock::time_point start = Clock::now();
+      full->train(*fullSet, 2000, kLearningRate, kMomentum);
+      std::printf("train 2000 epochs x %d pairs (160,000 presentations), %d thread%s: %.2f s\n",
+                  kPairs, threads, threads == 1 ? "" : "s", secondsSince(start));
+    }
   }
   return checksum == 12345.678 ? 1 : 0;  // keeps the evaluations from being optimised away
 }
