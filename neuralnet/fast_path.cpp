@@ -31,6 +31,7 @@ struct PackedCopy {
   std::vector<int> sizes;
   std::vector<unsigned long long> versions;  // one per neuron after the input layer
   detail::PackedNetwork packed;
+  detail::TeamChoice teamChoice;  // whether training threads pay, as found so far
 };
 
 }  // namespace
@@ -284,7 +285,8 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
   detail::PackedNetwork& packed = copy->packed;
   const int inputs = net.getInputCount();
   const int outputs = net.getOutputCount();
-  detail::TrainingTeam team(packed, detail::teamSize(packed, net.trainingThreads_));
+  detail::TrainingTeam team(packed, detail::teamSize(packed, net.trainingThreads_),
+                            copy->teamChoice);
 
   // Pairs are fetched into three buffers in turn: the helpers may still read the previous
   // pair while the next is fetched. `held` is the buffer of the pair in hand.

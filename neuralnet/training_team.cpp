@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 // The mingw win32 thread model has no std::thread: the library stays on one thread there.
@@ -26,6 +27,7 @@ namespace {
 // About what one presentation of the links of one thread must cost for the two or three
 // synchronisations of a presentation to be worth it.
 std::atomic<int> minimumLinksPerThread{8192};
+std::atomic<int> trialSteps{200};
 
 int stripsOf(int size) {
   return (size + PackedLayer::kStrip - 1) / PackedLayer::kStrip;
@@ -105,6 +107,10 @@ int setMinimumLinksPerThread(int links) {
   return minimumLinksPerThread.exchange(links);
 }
 
+int setTrialPresentations(int presentations) {
+  return trialSteps.exchange(presentations < 0 ? 0 : presentations);
+}
+
 int teamSize(const PackedNetwork& packed, int requested) {
 #if QUILLMARK_TRAINING_THREADS
   long long links = 0;
@@ -137,6 +143,7 @@ struct TrainingTeam::Shared {
   };
 
   int members = 1;
+  int wanted = 1;                                // members asked for
   std::vector<std::vector<NeuronRange>> ranges;  // [member][layer]
   // Each member's own copy of all the output errors, for its hidden error sums: computing
   // them all is cheaper than waiting for the others' share.
@@ -244,12 +251,20 @@ struct TrainingTeam::Shared {
   }
 };
 
-TrainingTeam::TrainingTeam(PackedNetwork& packed, int threads)
-    : packed_(packed), shared_(std::make_unique<Shared>()) {
+TrainingTeam::TrainingTeam(PackedNetwork& packed, int threads, TeamChoice& choice)
+    : packed_(packed), choice_(choice), shared_(std::make_unique<Shared>()) {
+  shared_->wanted = threads;
+  const bool alone =
+      trialSteps.load() > 0 && (choice.trial == 1 || (choice.trial == 2 && choice.alone));
+  startHelpers(alone ? 1 : threads);
+}
+
+void TrainingTeam::startHelpers(int threads) {
   Shared& shared = *shared_;
 #if QUILLMARK_TRAINING_THREADS
   // Every helper waits at the start for its first job; the count is settled before the caller
   // first arrives there.
+  shared.posted = 0;
   shared.start.setCount(threads);
   for (int m = 1; m < threads; ++m) {
     try {
@@ -272,7 +287,51 @@ TrainingTeam::TrainingTeam(PackedNetwork& packed, int threads)
 #else
   (void)threads;
 #endif
-  shared.computeRanges(packed);
+  shared.computeRanges(packed_);
+}
+
+void TrainingTeam::stopHelpers() {
+  Shared& shared = *shared_;
+#if QUILLMARK_TRAINING_THREADS
+  if (shared.helpers.empty()) return;
+  shared.post(Shared::Kind::kStop);
+  shared.start.wait();
+  for (std::thread& helper : shared.helpers) helper.join();
+  shared.helpers.clear();
+#endif
+  shared.members = 1;
+  shared.computeRanges(packed_);
+}
+
+// A busy machine can make every synchronisation cost a time slice: the team then trains
+// slower than one thread. Now and then it trains some presentations on one thread and goes on
+// with whichever was faster, for 200 times as many; the results are the same either way.
+void TrainingTeam::reconsider(double seconds) {
+  Shared& shared = *shared_;
+  TeamChoice& choice = choice_;
+  const int trial = trialSteps.load();
+  if (shared.wanted <= 1 || trial == 0) return;
+  choice.seconds += seconds;
+  if (++choice.steps < (choice.trial == 2 ? 200 * trial : trial)) return;
+  const double perStep = choice.seconds / choice.steps;
+  choice.steps = 0;
+  choice.seconds = 0.0;
+  switch (choice.trial) {
+    case 0:
+      choice.teamPerStep = perStep;
+      stopHelpers();
+      choice.trial = 1;
+      break;
+    case 1:
+      choice.alone = perStep <= choice.teamPerStep;
+      if (!choice.alone) startHelpers(shared.wanted);
+      choice.trial = 2;
+      break;
+    default:
+      if (shared.members == 1) startHelpers(shared.wanted);
+      choice.trial = 0;
+      break;
+  }
 }
 
 TrainingTeam::~TrainingTeam() {
@@ -300,6 +359,7 @@ void TrainingTeam::forward(const double* input, int slot) {
 
 void TrainingTeam::step(const double* desired, const double* input, const double* nextInput,
                         double learningRate, double momentum) {
+  const auto begin = std::chrono::steady_clock::now();
   Shared& shared = *shared_;
   Shared::Job& job = shared.post(Shared::Kind::kStep);
   job.input = input;
@@ -315,20 +375,13 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   // The others read the job's copy of the value set, not packed.current.
   if (nextInput) packed_.current = 1 - job.slot;
   if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
+  reconsider(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
 }
 
 void TrainingTeam::finish() {
   Shared& shared = *shared_;
-#if QUILLMARK_TRAINING_THREADS
-  if (!shared.helpers.empty()) {
-    shared.post(Shared::Kind::kStop);
-    shared.start.wait();
-    for (std::thread& helper : shared.helpers) helper.join();
-    shared.helpers.clear();
-    shared.members = 1;
-    shared.computeRanges(packed_);
-  }
-#endif
+  shared.wanted = 1;
+  stopHelpers();
   if (shared.failed.exchange(false, std::memory_order_acquire)) {
     std::rethrow_exception(shared.failure);
   }

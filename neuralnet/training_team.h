@@ -30,10 +30,27 @@ int teamSize(const PackedNetwork& packed, int requested);
 // For tests, which train small networks on many threads.
 int setMinimumLinksPerThread(int links);
 
+// Presentations of each trial of TrainingTeam's choice between its threads and one thread
+// (200; the faster then trains 200 times as many); 0 keeps the team on its threads. Returns
+// the previous value. For tests, which make the team switch often or never.
+int setTrialPresentations(int presentations);
+
+// What teams have found out about whether their threads pay for one network, kept by the
+// caller from one training to the next (TrainingTeam's trials).
+struct TeamChoice {
+  int trial = 0;       // 0: timing the team, 1: timing one thread, 2: running the faster
+  int steps = 0;       // presentations of the trial so far
+  double seconds = 0;  // their time
+  double teamPerStep = 0;
+  bool alone = false;  // one thread is the faster
+};
+
 class TrainingTeam {
  public:
-  // Starts threads - 1 helpers (fewer if the system gives fewer).
-  TrainingTeam(PackedNetwork& packed, int threads);
+  // Starts threads - 1 helpers (fewer if the system gives fewer). Every few thousand
+  // presentations the team times some on one thread and goes on with whichever is faster:
+  // on a busy machine waiting for each other can cost more than the threads save.
+  TrainingTeam(PackedNetwork& packed, int threads, TeamChoice& choice);
   ~TrainingTeam();
   TrainingTeam(const TrainingTeam&) = delete;
   TrainingTeam& operator=(const TrainingTeam&) = delete;
@@ -55,7 +72,12 @@ class TrainingTeam {
 
  private:
   struct Shared;  // training_team.cpp
+  void startHelpers(int threads);
+  void stopHelpers();
+  void reconsider(double seconds);
+
   PackedNetwork& packed_;
+  TeamChoice& choice_;
   std::unique_ptr<Shared> shared_;
 };
 

@@ -25,14 +25,20 @@ using vadov_test::makeNetwork;
 using vadov_test::makeSet;
 
 // Small networks train on as many threads as asked, so that every split of their layers is
-// tried.
+// tried, and the team stays on its threads however fast one thread would be.
 class EveryNetworkSplits : public ::testing::Test {
  protected:
-  EveryNetworkSplits() : was_(vadov::detail::setMinimumLinksPerThread(0)) {}
-  ~EveryNetworkSplits() override { vadov::detail::setMinimumLinksPerThread(was_); }
+  EveryNetworkSplits()
+      : links_(vadov::detail::setMinimumLinksPerThread(0)),
+        trial_(vadov::detail::setTrialPresentations(0)) {}
+  ~EveryNetworkSplits() override {
+    vadov::detail::setMinimumLinksPerThread(links_);
+    vadov::detail::setTrialPresentations(trial_);
+  }
 
  private:
-  int was_;
+  int links_;
+  int trial_;
 };
 
 const int kThreadCounts[] = {2, 3, 8};
@@ -131,6 +137,20 @@ TEST_F(EveryNetworkSplits, TrainingStoppedByAnExceptionLeavesTheSameState) {
         return set;
       });
     }
+  }
+}
+
+// The team weighs its threads against one thread every presentation: training goes from many
+// threads to one and back within a call and across calls, and must not notice.
+TEST_F(EveryNetworkSplits, GoingFromManyThreadsToOneAndBackKeepsTheResults) {
+  vadov::detail::setTrialPresentations(1);
+  const Shape shapes[] = {{{9, 17, 11, 5}, 7, 40, 0.2, 0.5}, {{37, 45, 13}, 9, 30, 0.3, 0.5}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.sizes[0]);
+    expectSameForEveryThreadCount(shape, [&] {
+      return std::make_unique<TrainingSet>(
+          makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
+    });
   }
 }
 
