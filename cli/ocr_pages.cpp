@@ -171,18 +171,29 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     fs::create_directory(dumpStaging, ec);
   }
 
+  const int threads = std::max(1, std::min<int>(plan.threads, static_cast<int>(count)));
+  // Readers run at most this many pages ahead of the writer, so the results (and box
+  // pictures) waiting to be written stay few however many pages there are.
+  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  std::size_t written = 0;  // guarded by mutex
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable finished, advanced;
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     const SignalBlock toTheMainThread;  // whose blocks then cover every registration
     for (std::size_t i = next++; i < count; i = next++) {
       {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
+        advanced.wait(lock, [&] { return i < written + window; });
         if (outcomes[i].done) continue;  // failed while staging
       }
       Outcome outcome;
-      readArgument(plan, i, paths[i], dumpStaging, outcome);
+      try {
+        readArgument(plan, i, paths[i], dumpStaging, outcome);
+      } catch (const std::exception& e) {  // loading ran out of memory: this page fails
+        outcome = Outcome();
+        outcome.errors.push_back("cannot read " + pageDisplayName(plan.pages[i]) + ": " + e.what());
+      }
       std::lock_guard<std::mutex> lock(mutex);
       outcomes[i] = std::move(outcome);
       outcomes[i].done = true;
@@ -190,7 +201,6 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     }
   };
   std::vector<std::thread> workers;
-  const int threads = std::max(1, std::min<int>(plan.threads, static_cast<int>(count)));
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
 
   bool failed = false, outputBroken = false;
@@ -209,7 +219,9 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
       std::unique_lock<std::mutex> lock(mutex);
       finished.wait(lock, [&] { return outcomes[i].done; });
       outcome = std::move(outcomes[i]);
+      written = i + 1;
     }
+    advanced.notify_all();
     for (std::size_t f = 0; f < outcome.pages.size(); ++f) {
       if (toStream) {
         writeOut(formatPage(plan, outcome.pages[f], ++pageNumber, plan.pages[i]));
