@@ -1,6 +1,9 @@
 #include "cli/page_formats.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include "cli/utf8.h"
 
 namespace quillmark {
 namespace cli {
@@ -85,7 +88,9 @@ std::string tsvPage(const reader::PageResult& page, int pageNumber) {
 
 std::string xmlEscape(const std::string& text) {
   std::string escaped;
-  for (char c : text) {
+  // Through code points, so bytes that are no UTF-8 (a Latin-1 file name) become U+FFFD
+  // instead of making the document unreadable.
+  for (std::uint32_t c : decodeUtf8(text)) {
     switch (c) {
       case '&':
         escaped += "&amp;";
@@ -104,7 +109,7 @@ std::string xmlEscape(const std::string& text) {
         break;
       default:
         // Control characters have no place in XML 1.0.
-        escaped += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') ? ' ' : c;
+        escaped += (c < 0x20 && c != '\t' && c != '\n') ? std::string(" ") : encodeUtf8(c);
     }
   }
   return escaped;

@@ -34,7 +34,8 @@ std::string hocrEnd();
 // The ocr_page element of one page (`pageNumber` from 1) of the image `imageName`.
 std::string hocrPage(const reader::PageResult& page, int pageNumber, const std::string& imageName);
 
-// Text with &, <, >, " and ' written as XML entities.
+// Text with &, <, >, " and ' written as XML entities, control characters as spaces and
+// bytes that are no UTF-8 as U+FFFD.
 std::string xmlEscape(const std::string& text);
 
 }  // namespace cli

@@ -305,6 +305,18 @@ TEST(HocrTest, PagesLinesAndWordsWithBoxesAndConfidences) {
   EXPECT_EQ(ids.size(), found.size()) << "word ids repeat";
 }
 
+TEST(HocrTest, EscapesWhatXmlCannotHold) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&#39;"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"caf\xE9.png", "caf\xEF\xBF\xBD.png"},  // Latin-1: no UTF-8
+      {"a\x01\x1F"
+       "b",
+       "a  b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xmlEscape(c.first), c.second) << c.first;
+}
+
 TEST(PageFormatTest, NamesAndExtensions) {
   const std::pair<const char*, const char*> known[] = {
       {"text", ".txt"}, {"tsv", ".tsv"}, {"hocr", ".hocr"}};
