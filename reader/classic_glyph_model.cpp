@@ -27,9 +27,19 @@ std::string ClassicGlyphModel::classText(int index) const {
 
 std::string ClassicGlyphModel::classText(int index, const GlyphView& glyph) const {
   std::string text = classText(index);
+  if (glyph.xHeight <= 0) return text;
+  const int height = glyph.box.height();
+  // The only class of the table that small, on the baseline (the stretch makes a dot
+  // look like anything filled).
+  if (20 * height <= 9 * glyph.xHeight &&
+      5 * glyph.box.bottom >= 5 * glyph.baseline - glyph.xHeight) {
+    return ".";
+  }
+  // A zero stands as tall as the capitals.
+  if (text == "0" && 5 * height <= 6 * glyph.xHeight) return "o";
   static const char kSameShape[] = "cosuvwxz";
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  if (glyph.xHeight <= 0 || std::strchr(kSameShape, lower) == nullptr) return text;
+  if (std::strchr(kSameShape, lower) == nullptr) return text;
   // Capitals stand about 1.4 x-heights tall, lower case 1.0.
   const bool capital = 5 * glyph.box.height() > 6 * glyph.xHeight;
   text[0] = capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(lower))) : lower;

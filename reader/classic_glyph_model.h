@@ -20,8 +20,10 @@ class ClassicGlyphModel : public GlyphModel {
   int classCount() const override;
   void encode(const GlyphView& glyph, double* inputs) const override;
   std::string classText(int index) const override;
-  // Letters whose lower and upper case differ only in size (c o s u v w x z) take their
-  // case from the glyph's height against the line's x-height.
+  // What the stretch to 16 x 16 loses, taken from the glyph's height against the line's
+  // x-height: the case of letters whose two cases differ only in size (c o s u v w x z),
+  // a zero as short as an o being one, and a mark as small as a period on the baseline
+  // being one.
   std::string classText(int index, const GlyphView& glyph) const override;
 
   // The 16 x 16 glyph image encode() reads, black ink on white: the glyph's own ink

@@ -210,6 +210,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   }
   UnionFind groups(n);
   std::vector<bool> attached(n, false);
+  std::vector<bool> detachable(n, false);  // a mark stacked on a letter-sized part
   const int dot = 5 * line.stroke / 2;
 
   for (std::size_t i = 0; i < n; ++i) {
@@ -232,6 +233,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     if (partner >= 0) {
       groups.unite(static_cast<int>(i), partner);
       attached[i] = attached[partner] = true;
+      if (!isMark[partner]) detachable[i] = true;
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -310,6 +312,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     GlyphCut& glyph = glyphs[slot[root]];
     glyph.box = unite(glyph.box, boxes[i]);
     glyph.parts.push_back(members[i]);
+    if (detachable[i]) glyph.stacked.push_back(members[i]);
   }
   std::sort(glyphs.begin(), glyphs.end(), [](const GlyphCut& a, const GlyphCut& b) {
     return a.box.left + a.box.right < b.box.left + b.box.right;

@@ -26,6 +26,10 @@ namespace reader {
 struct GlyphCut {
   Box box;                 // the tight box of its ink
   std::vector<int> parts;  // indexes into PageLayout::components
+  // The parts among them that are marks stacked on a letter (the dot of an i, or a speck
+  // that fell above an s): the reader asks the network whether the glyph reads better
+  // without them.
+  std::vector<int> stacked;
   int fromX = INT_MIN;
   int toX = INT_MAX;
 };

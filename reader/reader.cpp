@@ -13,6 +13,9 @@ namespace reader {
 
 namespace {
 
+// How much better a glyph must read without a mark stacked on it for the mark to go.
+constexpr double kMarkDoubt = 0.1;
+
 double clamp01(double v) {
   return std::isnan(v) ? 0.0 : std::min(1.0, std::max(0.0, v));
 }
@@ -134,13 +137,44 @@ PageResult Reader::readPrepared(const PreparedPage& page, int index,
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
-    const std::vector<CutReading> wholes = reading.read(line.glyphs);
+    // A glyph with a mark stacked on it is read with and without the mark; the mark
+    // stays when the glyph reads at least about as well with it.
+    std::vector<GlyphCut> cuts = line.glyphs;
+    std::vector<GlyphCut> bare;
+    std::vector<std::size_t> bareOf;
+    for (std::size_t g = 0; g < cuts.size(); ++g) {
+      if (cuts[g].stacked.empty()) continue;
+      GlyphCut without = cuts[g];
+      without.parts.clear();
+      for (int part : cuts[g].parts) {
+        if (std::find(cuts[g].stacked.begin(), cuts[g].stacked.end(), part) ==
+            cuts[g].stacked.end()) {
+          without.parts.push_back(part);
+        }
+      }
+      without.stacked.clear();
+      without.box = inkBox(layout, without);
+      if (without.box.empty()) continue;
+      bare.push_back(without);
+      bareOf.push_back(g);
+    }
+    std::vector<GlyphCut> all = cuts;
+    all.insert(all.end(), bare.begin(), bare.end());
+    std::vector<CutReading> wholes = reading.read(all);
+    for (std::size_t b = 0; b < bare.size(); ++b) {
+      const std::size_t g = bareOf[b];
+      if (wholes[cuts.size() + b].best > wholes[g].best + kMarkDoubt) {
+        cuts[g] = bare[b];
+        wholes[g] = wholes[cuts.size() + b];
+      }
+    }
+    wholes.resize(cuts.size());
     const CutReader readOne = [&](const GlyphCut& cut) {
       return reading.read(std::vector<GlyphCut>{cut}).front();
     };
     std::vector<ReadCut> glyphs;
-    for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
-      for (ReadCut& piece : splitTouching(layout, line, line.glyphs[g], wholes[g], readOne)) {
+    for (std::size_t g = 0; g < cuts.size(); ++g) {
+      for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne)) {
         glyphs.push_back(std::move(piece));
       }
     }

@@ -68,21 +68,28 @@ TEST(ClassicGlyphModel, EncodesAGlyphAsTheClassicPassDoes) {
   EXPECT_EQ(encoded(view), std::vector<double>(256, 0.0));
 }
 
-TEST(ClassicGlyphModel, LettersAlikeInShapeTakeTheirCaseFromTheirHeight) {
+// What the stretch loses comes back from the glyph's height against the line's x-height.
+TEST(ClassicGlyphModel, ClassesAlikeWhenStretchedAreToldByTheirHeight) {
   const ClassicGlyphModel model;
   GlyphView view;
   view.xHeight = 20;
+  view.baseline = 100;
   struct Case {
     int index;
     int height;
     const char* text;
   };
-  const Case cases[] = {{14, 20, "o"}, {14, 29, "O"}, {40, 20, "o"}, {40, 28, "O"}, {18, 21, "s"},
-                        {44, 21, "s"}, {0, 29, "a"},  {26, 20, "A"}, {61, 20, "0"}, {69, 6, "."}};
+  const Case cases[] = {
+      {14, 20, "o"}, {14, 29, "O"}, {40, 20, "o"}, {40, 28, "O"}, {18, 21, "s"},
+      {44, 21, "s"}, {0, 29, "a"},  {26, 20, "A"}, {61, 28, "0"}, {61, 20, "o"},
+      {69, 6, "."},  {23, 6, "."},  {23, 20, "x"},
+  };
   for (const Case& c : cases) {
-    view.box = Box{0, 0, 10, c.height};
+    view.box = Box{0, 100 - c.height, 10, 100};  // standing on the baseline
     EXPECT_EQ(model.classText(c.index, view), c.text) << c.index << " " << c.height;
   }
+  view.box = Box{0, 72, 10, 78};  // a small mark high up is no period
+  EXPECT_EQ(model.classText(23, view), "x");
   EXPECT_EQ(model.classText(44), "S");
   EXPECT_THROW(model.classText(80), std::out_of_range);
   EXPECT_THROW(model.classText(-1), std::out_of_range);

@@ -77,6 +77,9 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
     ASSERT_EQ(static_cast<int>(line.glyphs.size()), 8 + c.glyphs);
     if (c.glyphs > 0) {
       EXPECT_EQ(static_cast<int>(line.glyphs[6].parts.size()), c.parts);
+      // Only a mark stacked on a letter-sized part may be weighed away by the reader.
+      const bool onLetter = std::string("ij?").find(c.name) != std::string::npos;
+      EXPECT_EQ(line.glyphs[6].stacked.size(), onLetter ? 1u : 0u);
     }
     for (std::size_t g = 1; g < line.glyphs.size(); ++g) {
       EXPECT_LE(line.glyphs[g - 1].box.left, line.glyphs[g].box.left) << "left to right";
