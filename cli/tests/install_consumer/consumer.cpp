@@ -8,7 +8,9 @@
 #include "engine/engine_state.h"
 #include "engine/recognition_pass.h"
 #include "image/cimage.h"
+#include "neuralnet/batch_evaluator.h"
 #include "neuralnet/vadov.h"
+#include "reader/classic_reading.h"
 
 // The engine's result codes stay in its namespace: these global names must not clash.
 static const int S_OK = 7;
@@ -28,6 +30,18 @@ int main() {
     std::ostringstream text;
     quillmark::recognizePage(page, network, text, "");
     std::cout << text.str();
+    // The same pass as a structure of lines, words and glyphs with boxes and confidences.
+    const vadov::BatchEvaluator batch(network);
+    const quillmark::reader::ClassicReading reading = quillmark::reader::readClassicPage(
+        page, batch.outputCount(), [&batch](const double* inputs, int rows, double* outputs) {
+          batch.evaluate(inputs, rows, outputs);
+        });
+    if (reading.text != text.str() || reading.page.lines.empty() ||
+        reading.page.lines[0].words.empty() ||
+        reading.page.lines[0].words[0].glyphs[0].box.width() <= 0) {
+      std::cerr << "consumer: the page result disagrees with the text\n";
+      return 1;
+    }
   } catch (const vadov::Exception& e) {
     std::cerr << "consumer: " << e.getMessage() << "\n";
     return 1;
