@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,13 +31,14 @@ bool isNonFiniteStart(char c) {
   return c == 'i' || c == 'I' || c == 'n' || c == 'N';
 }
 
-// Exact powers of ten: a decimal of at most 15 digits times or over one of them is the
-// correctly rounded double, the value from_chars gives.
+// Exact powers of ten: an integer below 2^53 times or over one of them is the correctly
+// rounded double, the value from_chars gives.
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPower = 22;
-constexpr int kMaxExactDigits = 15;
+constexpr std::ptrdiff_t kMaxPlainDigits = 19;
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 
 }  // namespace
 
@@ -237,42 +239,38 @@ bool File::readPlainLabel(std::size_t& at, int& label) const {
   return true;
 }
 
-// readDouble's grammar, for numbers whose value one rounding gives: an optional '-', at most
-// 15 significant digits with an optional fraction, an optional exponent, a power of ten
-// within the exact ones. False for anything else (left to readDouble).
+// readDouble's grammar, for numbers whose value one rounding gives: an optional '-', digits
+// with an optional fraction (at most 19 and a value below 2^53), an optional exponent, a
+// power of ten within the exact ones. False for anything else (left to readDouble).
 bool File::readPlainNumber(std::size_t& at, double& value) const {
   const char* p = text_.data() + at;
   const char* const end = text_.data() + text_.size();
+  const auto digitAt = [&p, end] { return p < end && static_cast<unsigned>(*p - '0') < 10u; };
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
   std::uint64_t digits = 0;
-  int significant = 0;
+  const char* const whole = p;
+  while (digitAt()) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  std::ptrdiff_t count = p - whole;
   int scale = 0;  // the power of ten the digits stand for
-  const char* const mantissa = p;
-  for (; p < end && isDigit(*p); ++p) {
-    if (digits == 0 && *p == '0') continue;  // leading zeros count for nothing
-    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    ++significant;
-  }
-  bool anyDigit = p > mantissa;
   if (p < end && *p == '.') {
     const char* const fraction = ++p;
-    for (; p < end && isDigit(*p); ++p) {
-      --scale;
-      if (digits == 0 && *p == '0') continue;
-      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++significant;
+    while (digitAt() && p - fraction < 20) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
     }
-    anyDigit = anyDigit || p > fraction;
+    if (digitAt()) return false;
+    count += p - fraction;
+    scale = -static_cast<int>(p - fraction);
   }
-  if (!anyDigit || significant > kMaxExactDigits) return false;
+  // At most 19 digits cannot overflow; below 2^53 the digits are an exact double.
+  if (count == 0 || count > kMaxPlainDigits || digits > kMaxExactInteger) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     bool negativeExponent = false;
     if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
     const char* const exponentStart = p;
     int exponent = 0;
-    for (; p < end && isDigit(*p); ++p) {
+    for (; digitAt(); ++p) {
       if (exponent > 1000) return false;
       exponent = exponent * 10 + (*p - '0');
     }
@@ -280,7 +278,7 @@ bool File::readPlainNumber(std::size_t& at, double& value) const {
     scale += negativeExponent ? -exponent : exponent;
   }
   if (scale < -kMaxExactPower || scale > kMaxExactPower) return false;
-  const double magnitude = static_cast<double>(digits);  // exact: below 2^53
+  const double magnitude = static_cast<double>(digits);
   value = scale < 0 ? magnitude / kPowersOfTen[-scale] : magnitude * kPowersOfTen[scale];
   if (negative) value = -value;
   at = static_cast<std::size_t>(p - text_.data());
