@@ -15,6 +15,8 @@ namespace {
 
 // How much better a glyph must read without a mark stacked on it for the mark to go.
 constexpr double kMarkDoubt = 0.1;
+// Glyphs with a mark stacked on a letter-sized part.
+constexpr char kDottedGlyphs[] = "ij?!;:";
 
 double clamp01(double v) {
   return std::isnan(v) ? 0.0 : std::min(1.0, std::max(0.0, v));
@@ -138,7 +140,8 @@ PageResult Reader::readPrepared(const PreparedPage& page, int index,
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
     // A glyph with a mark stacked on it is read with and without the mark; the mark
-    // stays when the glyph reads at least about as well with it.
+    // stays when the glyph reads as one that has such a mark (an i), or at least about
+    // as well with it as without.
     std::vector<GlyphCut> cuts = line.glyphs;
     std::vector<GlyphCut> bare;
     std::vector<std::size_t> bareOf;
@@ -163,6 +166,12 @@ PageResult Reader::readPrepared(const PreparedPage& page, int index,
     std::vector<CutReading> wholes = reading.read(all);
     for (std::size_t b = 0; b < bare.size(); ++b) {
       const std::size_t g = bareOf[b];
+      // Read as a glyph that has such a mark, it keeps it.
+      if (wholes[g].classIndex >= 0 &&
+          std::string(kDottedGlyphs).find(model_.classText(wholes[g].classIndex)) !=
+              std::string::npos) {
+        continue;
+      }
       if (wholes[cuts.size() + b].best > wholes[g].best + kMarkDoubt) {
         cuts[g] = bare[b];
         wholes[g] = wholes[cuts.size() + b];

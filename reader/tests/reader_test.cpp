@@ -91,6 +91,48 @@ TEST_F(ReaderTest, LightTextOnADarkPageReadsAsDarkOnLight) {
   EXPECT_EQ(reader.read(negative).text(), reader.read(page).text());
 }
 
+// A network stand-in that tells a glyph image with a blank row across its middle (a dot
+// above a letter) from one without: `withGap` and `solid` are the classes it reads them
+// as, the first with confidence 0.6, the second 0.9.
+RowEvaluator gapReader(int withGap, int solid) {
+  return [withGap, solid](const double* inputs, int rows, double* outputs) {
+    for (int r = 0; r < rows; ++r) {
+      const double* glyph = inputs + 256 * r;
+      bool gap = false;
+      for (int y = 1; y < 14 && !gap; ++y) {
+        bool blank = true;
+        for (int x = 0; x < 15; ++x) blank = blank && glyph[16 * y + x] == 1.0;
+        gap = blank;
+      }
+      double* out = outputs + 80 * r;
+      for (int o = 0; o < 80; ++o) out[o] = 0.1;
+      out[gap ? withGap : solid] = gap ? 0.6 : 0.9;
+    }
+  };
+}
+
+TEST_F(ReaderTest, AMarkOnALetterStaysWhenTheGlyphHasOne) {
+  struct Case {
+    const char* name;
+    int withGap;  // class of the glyph read with the mark
+    const char* text;
+  };
+  // An i read with its dot keeps it though the stem alone reads better; a speck above an
+  // o read as a $ goes.
+  const Case cases[] = {{"i", 8, "i"}, {"$", 75, "o"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(200, 80);
+    drawWords(page, 10, 50, "ooo");
+    testing::frame(page, 80, 30, 14, 20);
+    testing::fill(page, 86, 24, 3, 3);  // the mark, 3 rows above the letter
+    const Reader reader(model_, 80, gapReader(c.withGap, 14));
+    const PageResult result = reader.read(page);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.text(), std::string("ooo ") + c.text + "\n");
+  }
+}
+
 TEST_F(ReaderTest, FilesThatAreNotImagesAreRefused) {
   Reader reader(*network_, model_);
   std::vector<PageResult> pages;
