@@ -25,8 +25,8 @@ GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
                                     evaluator.evaluate(inputs, rows, outputs);
                                   });
   return [pageReader](const GreyImage& page, const reader::GlyphSink& onGlyph, GreyImage& asRead) {
-    PreparedPage prepared = preparePage(page);
-    reader::PageResult result = pageReader.readPrepared(prepared, 0, onGlyph);
+    PreparedPage prepared;
+    reader::PageResult result = pageReader.read(page, 0, onGlyph, &prepared);
     asRead = std::move(prepared.grey);
     std::string text = result.text();
     return PageText{std::move(result), std::move(text)};

@@ -4,6 +4,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace quillmark {
@@ -127,6 +128,20 @@ PreparedPage preparePage(const GreyImage& page) {
   prepared.grey = fromPix(levelled.get());
   prepared.ink = fromPix(ink.get());
   return prepared;
+}
+
+GreyImage enlargePage(const GreyImage& page, int factor) {
+  if (factor < 1 || page.empty()) return GreyImage();
+  const std::int64_t width = std::int64_t{page.width()} * factor;
+  const std::int64_t height = std::int64_t{page.height()} * factor;
+  if (width > 65535 || height > 65535 || width * height > (std::int64_t{1} << 26)) {
+    return GreyImage();
+  }
+  PixPtr pix = toPix(page);
+  if (!pix) return GreyImage();
+  PixPtr large(
+      pixScaleGrayLI(pix.get(), static_cast<l_float32>(factor), static_cast<l_float32>(factor)));
+  return large ? fromPix(large.get()) : GreyImage();
 }
 
 }  // namespace quillmark

@@ -22,6 +22,11 @@ struct PreparedPage {
 
 PreparedPage preparePage(const GreyImage& page);
 
+// `page` enlarged `factor` times on each side by linear interpolation (small text is
+// read enlarged); an empty image when the result would pass the size limit (65535 on a
+// side, 2^26 pixels) or the factor is under 1. Pure; throws only std::bad_alloc.
+GreyImage enlargePage(const GreyImage& page, int factor);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_IMAGE_PAGE_PREPARATION_H_

@@ -18,6 +18,45 @@ constexpr double kMarkDoubt = 0.1;
 // Glyphs with a mark stacked on a letter-sized part.
 constexpr char kDottedGlyphs[] = "ij?!;:";
 
+// Text this small (x-height in pixels) is read from the page enlarged so many times: its
+// glyphs are only a few pixels tall, and binarising them larger keeps their shapes.
+constexpr int kSmallXHeight = 10;
+constexpr int kEnlargement = 2;
+
+// The x-height of most of the page's glyphs; 0 without lines.
+int typicalXHeight(const PageLayout& layout) {
+  std::vector<int> heights;
+  for (const LayoutLine& line : layout.lines) {
+    heights.insert(heights.end(), line.glyphs.size(), line.xHeight);
+  }
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(),
+                   heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
+                   heights.end());
+  return heights[heights.size() / 2];
+}
+
+// A result read from the page enlarged `factor` times, in the page's own pixels: edges
+// to the nearest pixel edge (interpolation spreads ink into a sliver of its neighbours).
+void shrinkBox(Box& box, int factor) {
+  box.left = (box.left + factor / 2) / factor;
+  box.top = (box.top + factor / 2) / factor;
+  box.right = (box.right + factor / 2) / factor;
+  box.bottom = (box.bottom + factor / 2) / factor;
+}
+
+void shrink(PageResult& result, int factor) {
+  for (Line& line : result.lines) {
+    shrinkBox(line.box, factor);
+    line.baseline = (line.baseline + factor / 2) / factor;
+    line.xHeight = (line.xHeight + factor / 2) / factor;
+    for (Word& word : line.words) {
+      shrinkBox(word.box, factor);
+      for (Glyph& glyph : word.glyphs) shrinkBox(glyph.box, factor);
+    }
+  }
+}
+
 double clamp01(double v) {
   return std::isnan(v) ? 0.0 : std::min(1.0, std::max(0.0, v));
 }
@@ -114,8 +153,26 @@ Reader::Reader(vadov::Network& network, const GlyphModel& model)
   };
 }
 
-PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph) const {
-  return readPrepared(preparePage(page), index, onGlyph);
+PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,
+                        PreparedPage* asRead) const {
+  PreparedPage prepared = preparePage(page);
+  const PageLayout layout = layoutPage(prepared.ink);
+  PageResult result;
+  const int x = typicalXHeight(layout);
+  GreyImage enlarged;
+  if (x > 0 && x < kSmallXHeight) enlarged = enlargePage(page, kEnlargement);
+  if (!enlarged.empty()) {
+    const PreparedPage large = preparePage(enlarged);
+    enlarged = GreyImage();
+    result = readLayout(large, layoutPage(large.ink), index, onGlyph);
+    shrink(result, kEnlargement);
+    result.width = prepared.ink.width();
+    result.height = prepared.ink.height();
+  } else {
+    result = readLayout(prepared, layout, index, onGlyph);
+  }
+  if (asRead != nullptr) *asRead = std::move(prepared);
+  return result;
 }
 
 bool Reader::readFile(const std::string& path, std::vector<PageResult>& pages) const {
@@ -130,11 +187,15 @@ bool Reader::readFile(const std::string& path, std::vector<PageResult>& pages) c
 
 PageResult Reader::readPrepared(const PreparedPage& page, int index,
                                 const GlyphSink& onGlyph) const {
+  return readLayout(page, layoutPage(page.ink), index, onGlyph);
+}
+
+PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout, int index,
+                              const GlyphSink& onGlyph) const {
   PageResult result;
   result.index = index;
   result.width = page.ink.width();
   result.height = page.ink.height();
-  const PageLayout layout = layoutPage(page.ink);
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];

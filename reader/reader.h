@@ -24,6 +24,7 @@
 #include "neuralnet/network.h"
 #include "reader/classic_reading.h"
 #include "reader/glyph_model.h"
+#include "reader/page_layout.h"
 #include "reader/page_result.h"
 
 namespace quillmark {
@@ -38,16 +39,21 @@ class Reader {
 
   // Prepares `page` and reads it; `index` is the page's number within its file.
   // `onGlyph`, when set, receives every glyph's picture as the model sees it (line and
-  // glyph counted from 0), for dumps.
-  PageResult read(const GreyImage& page, int index = 0,
-                  const GlyphSink& onGlyph = GlyphSink()) const;
-  // Reads a page prepared already (preparePage).
+  // glyph counted from 0), for dumps. Text with an x-height under 8 pixels is read from
+  // the page enlarged twice (its boxes are given in the page's own pixels all the same).
+  // `asRead`, when given, receives the page as prepared, which the boxes are boxes on.
+  PageResult read(const GreyImage& page, int index = 0, const GlyphSink& onGlyph = GlyphSink(),
+                  PreparedPage* asRead = nullptr) const;
+  // Reads a page prepared already (preparePage), at the size it has.
   PageResult readPrepared(const PreparedPage& page, int index = 0,
                           const GlyphSink& onGlyph = GlyphSink()) const;
   // Every page of an image file (all pages of a multi-page TIFF), appended to `pages`.
   bool readFile(const std::string& path, std::vector<PageResult>& pages) const;
 
  private:
+  PageResult readLayout(const PreparedPage& page, const PageLayout& layout, int index,
+                        const GlyphSink& onGlyph) const;
+
   const GlyphModel& model_;
   int outputCount_;
   RowEvaluator evaluate_;

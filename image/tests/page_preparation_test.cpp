@@ -106,6 +106,20 @@ TEST(PagePreparation, APageWithoutContrastHasNoInk) {
   EXPECT_TRUE(preparePage(GreyImage()).ink.empty());
 }
 
+TEST(PagePreparation, EnlargesWithinTheSizeLimit) {
+  GreyImage page(3, 2, 200);
+  page.set(0, 0, 0);
+  const GreyImage twice = enlargePage(page, 2);
+  EXPECT_EQ(twice.width(), 6);
+  EXPECT_EQ(twice.height(), 4);
+  EXPECT_EQ(twice.at(0, 0), 0);
+  EXPECT_EQ(twice.at(5, 3), 200);
+  EXPECT_TRUE(enlargePage(page, 0).empty());
+  EXPECT_TRUE(enlargePage(GreyImage(), 2).empty());
+  EXPECT_TRUE(enlargePage(GreyImage(40000, 1), 2).empty());
+  EXPECT_TRUE(enlargePage(GreyImage(5000, 4000), 2).empty());
+}
+
 TEST(InkComponents, EachComponentHasItsOwnPixels) {
   // An L and a dot inside its box: two components, the dot not in the L's mask.
   GreyImage page(20, 20);

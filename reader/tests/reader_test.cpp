@@ -67,6 +67,29 @@ TEST_F(ReaderTest, ReadsLinesWordsAndGlyphsWithTheirConfidence) {
   EXPECT_NEAR(first.words[0].confidence, high, 1e-9);
 }
 
+TEST_F(ReaderTest, SmallTextIsReadEnlargedWithBoxesOnThePage) {
+  // Glyphs 6 pixels high: read from the page enlarged, boxed in the page's own pixels.
+  GreyImage page(120, 40);
+  for (int i = 0; i < 5; ++i) testing::frame(page, 10 + 7 * i, 20, 5, 6, 1);
+  testing::frame(page, 60, 20, 5, 6, 1);
+  Reader reader(*network_, model_);
+  PreparedPage asRead;
+  const PageResult result = reader.read(page, 0, GlyphSink(), &asRead);
+  EXPECT_EQ(asRead.ink.width(), 120);
+  EXPECT_EQ(result.width, 120);
+  EXPECT_EQ(result.height, 40);
+  EXPECT_EQ(result.text(), "bbbbb b\n");
+  ASSERT_EQ(result.lines.size(), 1u);
+  const Line& line = result.lines[0];
+  EXPECT_EQ(line.baseline, 26);
+  EXPECT_NEAR(line.xHeight, 6, 1);
+  const Glyph& second = line.words[0].glyphs[1];
+  EXPECT_EQ(second.box.left, 17);
+  EXPECT_EQ(second.box.top, 20);
+  EXPECT_EQ(second.box.right, 22);
+  EXPECT_EQ(second.box.bottom, 26);
+}
+
 TEST_F(ReaderTest, PagesWithoutTextReadAsNothing) {
   Reader reader(*network_, model_);
   GreyImage blank(200, 100, 240);
