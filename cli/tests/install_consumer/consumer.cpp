@@ -11,6 +11,8 @@
 #include "neuralnet/batch_evaluator.h"
 #include "neuralnet/vadov.h"
 #include "reader/classic_reading.h"
+#include "reader/model_for_network.h"
+#include "reader/reader.h"
 
 // The engine's result codes stay in its namespace: these global names must not clash.
 static const int S_OK = 7;
@@ -40,6 +42,17 @@ int main() {
         reading.page.lines[0].words.empty() ||
         reading.page.lines[0].words[0].glyphs[0].box.width() <= 0) {
       std::cerr << "consumer: the page result disagrees with the text\n";
+      return 1;
+    }
+    // The reading path reads the same page file into as many lines.
+    std::string error;
+    const std::unique_ptr<quillmark::reader::GlyphModel> model =
+        quillmark::reader::modelForNetwork(network, error);
+    std::vector<quillmark::reader::PageResult> pages;
+    if (!model ||
+        !quillmark::reader::Reader(network, *model).readFile(data + "/example.png", pages) ||
+        pages.size() != 1 || pages[0].lines.size() != reading.page.lines.size()) {
+      std::cerr << "consumer: the reading path does not read the page " << error << "\n";
       return 1;
     }
   } catch (const vadov::Exception& e) {
