@@ -371,6 +371,32 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
   return true;
 }
 
+void FastPath::dropLinks(MultiLayerNetwork& net) noexcept {
+  std::vector<Link*> links;
+  try {
+    std::size_t count = 0;
+    for (const Layer* layer : net.layers_) {
+      for (const Neuron* n : layer->neurons_) count += n->inputLinks_.size();
+    }
+    links.reserve(count);
+  } catch (...) {
+    return;
+  }
+  // Every link is in its destination's input list, and only there among the input lists.
+  for (Layer* layer : net.layers_) {
+    for (Neuron* n : layer->neurons_) {
+      links.insert(links.end(), n->inputLinks_.begin(), n->inputLinks_.end());
+    }
+  }
+  for (Layer* layer : net.layers_) {
+    for (Neuron* n : layer->neurons_) {
+      n->inputLinks_.clear();
+      n->outputLinks_.clear();
+    }
+  }
+  for (Link* link : links) delete link;
+}
+
 bool FastPath::pack(const MultiLayerNetwork& net, detail::PackedNetwork& packed) {
   if (!Access::isOrdinary(net)) return false;
   Access::pack(net, packed);

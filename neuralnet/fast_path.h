@@ -31,6 +31,12 @@ class FastPath {
   // false for any other network. The network is not changed.
   static bool pack(const MultiLayerNetwork& net, detail::PackedNetwork& packed);
 
+  // Deletes every link of the network at once, before its layers go: each neuron's lists are
+  // emptied first, so that no link is searched for and erased from them one by one (a shift
+  // of the rest of a list per link). Never throws; without memory for its list it leaves the
+  // links to the neurons.
+  static void dropLinks(MultiLayerNetwork& net) noexcept;
+
   // On by default; tests and benchmarks switch it off to run the object path.
   static void setEnabled(bool enabled);
   static bool isEnabled();

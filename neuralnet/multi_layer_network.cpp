@@ -23,6 +23,7 @@ MultiLayerNetwork::~MultiLayerNetwork() {
 }
 
 void MultiLayerNetwork::destroyLayers() {
+  FastPath::dropLinks(*this);
   for (Layer* layer : layers_) delete layer;
   layers_.clear();
   layerCount_ = 0;
