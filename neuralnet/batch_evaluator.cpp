@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "neuralnet/activation.h"
 #include "neuralnet/common.h"
 #include "neuralnet/exception.h"
 #include "neuralnet/fast_path.h"
@@ -224,14 +225,16 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
       });
     }
   }
-  // Bias last, then the activation function, as the neurons do.
+  // Bias last, then the activation function, as the neurons do; the library's sigmoid written
+  // out here (the same operations), as calling it through a pointer costs more than its sum.
+  const bool logistic = layer.function == sigmoid;
   for (int r = 0; r < rows; ++r) {
     const double* a = sums.data() + static_cast<std::size_t>(r) * sumStride;
     double* o = out + static_cast<std::size_t>(r) * layer.size;
     for (int j = 0; j < layer.size; ++j) {
       double activation = a[j];
       if (layer.hasBias[j]) activation += layer.bias[j];
-      o[j] = layer.function(activation);
+      o[j] = logistic ? 1.0 / (1.0 + std::exp(-activation)) : layer.function(activation);
     }
   }
 }
