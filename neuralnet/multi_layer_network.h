@@ -52,8 +52,11 @@ class MultiLayerNetwork : public Network {
 
   // Threads train uses for a network of the ordinary form (fully connected layer by layer, one
   // activation function per layer); 1 by default. The results are the same bit for bit for
-  // every number; a small network trains on fewer threads than asked, as they would not pay.
-  // Values below 1 count as 1. On Windows training always runs on the calling thread.
+  // every number; a small network trains on fewer threads than asked, as they would not pay,
+  // and every few tens of thousands of presentations train times a few hundred on one thread
+  // and goes on with the faster (a busy machine can make the threads slower). Values below 1
+  // count as 1. train starts and ends its threads within the call. On Windows training always
+  // runs on the calling thread.
   void setTrainingThreads(int threads);
   int getTrainingThreads() const;
 
