@@ -17,6 +17,7 @@
 
 #include "neuralnet/fast_path.h"
 #include "neuralnet/fast_path_kernel.h"
+#include "neuralnet/training_team.h"
 #include "neuralnet/vadov.h"
 
 #if defined(QUILLMARK_HAVE_FANN)
@@ -230,7 +231,10 @@ int main(int argc, char** argv) {
     threadsIdentical = sameNetwork(*b, *c);
   }
 
-  // The machine is shared: the configurations take turns, and each keeps its best run.
+  // The machine is shared: the configurations take turns, and each keeps its best run. The
+  // rows time the threads themselves: no trials against one thread (the full runs below
+  // train as train does).
+  const int trials = vadov::detail::setTrialPresentations(0);
   auto net = makeNetwork();
   auto set = makeSet(pairs);
   const double objectTrain = timeTraining(*net, *set, 1, false);
@@ -252,6 +256,7 @@ int main(int argc, char** argv) {
 #endif
   }
 
+  vadov::detail::setTrialPresentations(trials);
   const double stream = timeWeightStream();
   double checksum = 0.0;
   const double batchEval = timeBatchEvaluation(*net, pairs, checksum);
