@@ -254,9 +254,12 @@ struct TrainingTeam::Shared {
 TrainingTeam::TrainingTeam(PackedNetwork& packed, int threads, TeamChoice& choice)
     : packed_(packed), choice_(choice), shared_(std::make_unique<Shared>()) {
   shared_->wanted = threads;
-  const bool alone =
-      trialSteps.load() > 0 && (choice.trial == 1 || (choice.trial == 2 && choice.alone));
-  startHelpers(alone ? 1 : threads);
+  if (trialSteps.load() == 0 || threads <= 1) {
+    startHelpers(threads);
+    return;
+  }
+  if (choice.size == 0) choice.size = 1;  // the trials begin with one thread
+  startHelpers(std::min(choice.size, threads));
 }
 
 void TrainingTeam::startHelpers(int threads) {
@@ -304,33 +307,48 @@ void TrainingTeam::stopHelpers() {
 }
 
 // A busy machine can make every synchronisation cost a time slice: the team then trains
-// slower than one thread. Now and then it trains some presentations on one thread and goes on
-// with whichever was faster, for 200 times as many; the results are the same either way.
+// slower than fewer threads would. Now and then it times some presentations on one thread,
+// two, four ... and all of them (a trial ends as soon as it is slower than the best so far),
+// and goes on with the fastest for up to 200 times as many, timed in stretches: one much
+// slower than its trial (the machine got busier) starts the trials again. The results are the
+// same on any number of threads.
 void TrainingTeam::reconsider(double seconds) {
   Shared& shared = *shared_;
   TeamChoice& choice = choice_;
   const int trial = trialSteps.load();
   if (shared.wanted <= 1 || trial == 0) return;
   choice.seconds += seconds;
-  if (++choice.steps < (choice.trial == 2 ? 200 * trial : trial)) return;
+  ++choice.steps;
+  const bool losing =
+      !choice.running && choice.bestSize != 0 && choice.seconds > choice.bestPerStep * trial;
+  if (choice.steps < trial && !losing) return;
   const double perStep = choice.seconds / choice.steps;
+  const int size = shared.members;
   choice.steps = 0;
   choice.seconds = 0.0;
-  switch (choice.trial) {
-    case 0:
-      choice.teamPerStep = perStep;
-      stopHelpers();
-      choice.trial = 1;
-      break;
-    case 1:
-      choice.alone = perStep <= choice.teamPerStep;
-      if (!choice.alone) startHelpers(shared.wanted);
-      choice.trial = 2;
-      break;
-    default:
-      if (shared.members == 1) startHelpers(shared.wanted);
-      choice.trial = 0;
-      break;
+  int next = size;
+  if (choice.running) {
+    if (--choice.stretchesLeft > 0 && perStep < 1.5 * choice.bestPerStep) return;
+    choice.running = false;
+    choice.bestSize = 0;
+    next = 1;
+  } else {
+    if (!losing && (choice.bestSize == 0 || perStep < choice.bestPerStep)) {
+      choice.bestSize = size;
+      choice.bestPerStep = perStep;
+    }
+    if (size < shared.wanted) {
+      next = std::min(2 * size, shared.wanted);
+    } else {
+      choice.running = true;
+      choice.stretchesLeft = 200;
+      next = choice.bestSize;
+    }
+  }
+  choice.size = next;
+  if (next != size) {
+    stopHelpers();
+    startHelpers(next);
   }
 }
 

@@ -30,26 +30,29 @@ int teamSize(const PackedNetwork& packed, int requested);
 // For tests, which train small networks on many threads.
 int setMinimumLinksPerThread(int links);
 
-// Presentations of each trial of TrainingTeam's choice between its threads and one thread
-// (200; the faster then trains 200 times as many); 0 keeps the team on its threads. Returns
-// the previous value. For tests, which make the team switch often or never.
+// Presentations of each trial of TrainingTeam's choice of its number of threads (200; the
+// fastest then trains 200 times as many); 0 keeps the team on all its threads. Returns the
+// previous value. For tests, which make the team switch often or never.
 int setTrialPresentations(int presentations);
 
 // What teams have found out about whether their threads pay for one network, kept by the
 // caller from one training to the next (TrainingTeam's trials).
 struct TeamChoice {
-  int trial = 0;       // 0: timing the team, 1: timing one thread, 2: running the faster
-  int steps = 0;       // presentations of the trial so far
-  double seconds = 0;  // their time
-  double teamPerStep = 0;
-  bool alone = false;  // one thread is the faster
+  bool running = false;   // on `size` threads between trials; otherwise timing `size` threads
+  int size = 0;           // 0: none yet (the trials begin with one thread)
+  int steps = 0;          // presentations of the present trial or stretch of the run so far
+  double seconds = 0;     // their time
+  int stretchesLeft = 0;  // of the run
+  int bestSize = 0;       // the fastest of the trials so far
+  double bestPerStep = 0;
 };
 
 class TrainingTeam {
  public:
-  // Starts threads - 1 helpers (fewer if the system gives fewer). Every few thousand
-  // presentations the team times some on one thread and goes on with whichever is faster:
-  // on a busy machine waiting for each other can cost more than the threads save.
+  // Starts threads - 1 helpers (fewer if the system gives fewer). Every few tens of thousands
+  // of presentations the team times some on one thread, two, four ... and all of them, and
+  // goes on with the fastest: on a busy machine waiting for each other can cost more than the
+  // threads save.
   TrainingTeam(PackedNetwork& packed, int threads, TeamChoice& choice);
   ~TrainingTeam();
   TrainingTeam(const TrainingTeam&) = delete;
