@@ -11,7 +11,7 @@ namespace {
 // Wider than this many x-heights a cut is tried in pieces whatever the network says;
 // between the two widths only when the network is unsure of it.
 constexpr double kAlwaysTryWidth = 2.2;
-constexpr double kTryWidth = 0.9;
+constexpr double kTryWidth = 1.2;
 constexpr double kSureReading = 0.8;
 // A piece is at most this many x-heights wide, and a split must beat the whole by this.
 constexpr double kWidestPiece = 2.6;
