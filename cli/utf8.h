@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf8.h"  // encodeUtf8, the other direction
+
 namespace quillmark {
 namespace cli {
 
 // Code points of UTF-8 text; a malformed byte becomes U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(const std::string& text);
-
-// The UTF-8 bytes of one code point (U+FFFD for one past U+10FFFF or a surrogate).
-std::string encodeUtf8(std::uint32_t code);
 
 // The engine turns a property back to UTF-8, so this round trip keeps a file name intact.
 std::wstring widenUtf8(const std::string& text);

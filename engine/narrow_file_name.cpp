@@ -1,4 +1,5 @@
 #include "engine/engine_state.h"
+#include "engine/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,30 +22,6 @@ std::string narrowFileName(const NullableWString& value) {
 
 #else
 
-namespace {
-
-// UTF-8 of one code point; surrogates and values past U+10FFFF become U+FFFD.
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string narrowFileName(const NullableWString& value) {
   std::string narrow;
   if (!value) return narrow;
@@ -58,7 +35,7 @@ std::string narrowFileName(const NullableWString& value) {
         ++i;
       }
     }
-    appendUtf8(narrow, c);
+    narrow += encodeUtf8(c);
   }
   return narrow;
 }
