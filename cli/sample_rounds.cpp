@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/folder_files.h"
 #include "engine/sample_label.h"
 
 namespace quillmark {
@@ -30,16 +31,8 @@ std::string roundSampleName(int round, int label, const std::string& extension) 
 bool stageSamplesInRounds(const std::string& folder, const std::string& staging, int& staged,
                           std::string& error) {
   staged = 0;
-  std::error_code ec;
   std::vector<std::string> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    error = "cannot read folder '" + folder + "': " + ec.message();
-    return false;
-  }
-  std::sort(names.begin(), names.end());
+  if (!sortedFileNames(folder, names, error)) return false;
   return stageSamples(folder, names, staging, true, staged, error);
 }
 

@@ -1,10 +1,9 @@
 #include "cli/sample_survey.h"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <system_error>
 
+#include "cli/folder_files.h"
 #include "engine/character_table.h"
 #include "engine/glyph_scaler.h"
 #include "engine/sample_label.h"
@@ -34,15 +33,7 @@ int sampleClassOfName(const std::string& name) {
 bool surveySamples(const std::string& folder, SampleSurvey& survey, std::string& error) {
   survey = SampleSurvey();
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    error = "cannot read folder '" + folder + "': " + ec.message();
-    return false;
-  }
-  std::sort(names.begin(), names.end());
+  if (!sortedFileNames(folder, names, error)) return false;
   for (const std::string& name : names) {
     CImage image;
     if (!image.Load((fs::path(folder) / name).c_str())) continue;
