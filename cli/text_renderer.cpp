@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "cli/font_face.h"
 #include "cli/utf8.h"
 #include "engine/character_table.h"
 
@@ -45,26 +46,19 @@ int positiveOr(int value, int fallback) {
 }  // namespace
 
 struct TextRenderer::Impl {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  int pixelSize = 0;
+  FontFace font;
   std::map<std::uint32_t, GlyphInk> cache;  // node-based: placed glyphs point into it
-
-  ~Impl() {
-    if (face != nullptr) FT_Done_Face(face);
-    if (library != nullptr) FT_Done_FreeType(library);
-  }
 
   const GlyphInk* glyph(std::uint32_t code, std::string& error) {
     auto cached = cache.find(code);
     if (cached != cache.end()) return &cached->second;
     // Monochrome rendering: the page is black on white, with no grey edges for the
     // segmenter's threshold to cut at random.
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    if (FT_Load_Char(font.face(), code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
       error = "the font cannot draw character " + std::to_string(code);
       return nullptr;
     }
-    const FT_GlyphSlot slot = face->glyph;
+    const FT_GlyphSlot slot = font.face()->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
       error = "the font gave no monochrome bitmap for character " + std::to_string(code);
       return nullptr;
@@ -114,39 +108,17 @@ TextRenderer::TextRenderer() : impl_(new Impl) {}
 TextRenderer::~TextRenderer() = default;
 
 bool TextRenderer::open(const std::string& fontPath, int pixelSize, std::string& error) {
-  if (pixelSize < 4 || pixelSize > 1000) {
-    error = "pixel size must be between 4 and 1000";
-    return false;
-  }
-  if (impl_->library == nullptr && FT_Init_FreeType(&impl_->library) != 0) {
-    error = "cannot start FreeType";
-    return false;
-  }
-  if (impl_->face != nullptr) {
-    FT_Done_Face(impl_->face);
-    impl_->face = nullptr;
-  }
   impl_->cache.clear();
-  if (FT_New_Face(impl_->library, fontPath.c_str(), 0, &impl_->face) != 0) {
-    impl_->face = nullptr;
-    error = "cannot open font '" + fontPath + "'";
-    return false;
-  }
-  if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-    error = "font '" + fontPath + "' has no size " + std::to_string(pixelSize);
-    return false;
-  }
-  impl_->pixelSize = pixelSize;
-  return true;
+  return impl_->font.open(fontPath, pixelSize, error);
 }
 
 bool TextRenderer::render(const std::vector<std::string>& lines, const RenderLayout& layout,
                           InkPage& page, std::string& error) {
-  if (impl_->face == nullptr) {
+  if (impl_->font.face() == nullptr) {
     error = "no font open";
     return false;
   }
-  const int px = impl_->pixelSize;
+  const int px = impl_->font.pixelSize();
   const int glyphGap = positiveOr(layout.glyphGap, std::max(2, px / 6));
   const int lineGap = positiveOr(layout.lineGap, std::max(2, px / 4));
   const int margin = positiveOr(layout.margin, std::max(4, px));
@@ -158,7 +130,7 @@ bool TextRenderer::render(const std::vector<std::string>& lines, const RenderLay
   const int typical = reference->empty ? std::max(2, px / 2) : reference->width;
   const int wordGap = std::max(2 * glyphGap + 1, static_cast<int>(std::lround(1.5 * typical)));
 
-  const FT_Size_Metrics& metrics = impl_->face->size->metrics;
+  const FT_Size_Metrics& metrics = impl_->font.face()->size->metrics;
   int ascent = static_cast<int>((metrics.ascender + 63) >> 6);
   int descent = static_cast<int>((-metrics.descender + 63) >> 6);
 

@@ -1,13 +1,13 @@
 #include "cli/typesetter.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "cli/font_face.h"
 #include "cli/utf8.h"
 
 namespace quillmark {
@@ -27,23 +27,16 @@ struct GlyphBitmap {
 }  // namespace
 
 struct Typesetter::Impl {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  int pixelSize = 0;
+  FontFace font;
   int xHeight = 0;
-
-  ~Impl() {
-    if (face != nullptr) FT_Done_Face(face);
-    if (library != nullptr) FT_Done_FreeType(library);
-  }
 
   // Renders glyph `index` with the pen `offset` 26.6 units right of a pixel edge.
   bool render(FT_UInt index, const TypesetStyle& style, FT_Pos offset, GlyphBitmap& out,
               FT_Pos& advance) {
     const FT_Int32 flags =
         FT_LOAD_NO_BITMAP | (style.hinting ? FT_LOAD_TARGET_NORMAL : FT_LOAD_NO_HINTING);
-    if (FT_Load_Glyph(face, index, flags) != 0) return false;
-    FT_GlyphSlot slot = face->glyph;
+    if (FT_Load_Glyph(font.face(), index, flags) != 0) return false;
+    FT_GlyphSlot slot = font.face()->glyph;
     advance = style.hinting ? slot->advance.x : (slot->linearHoriAdvance >> 10);
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       if (style.embolden != 0.0) {
@@ -72,35 +65,15 @@ Typesetter::Typesetter() : impl_(new Impl) {}
 Typesetter::~Typesetter() = default;
 
 bool Typesetter::open(const std::string& fontPath, int pixelSize, std::string& error) {
-  if (pixelSize < 4 || pixelSize > 1000) {
-    error = "pixel size must be between 4 and 1000";
-    return false;
-  }
-  if (impl_->library == nullptr && FT_Init_FreeType(&impl_->library) != 0) {
-    error = "cannot start FreeType";
-    return false;
-  }
-  if (impl_->face != nullptr) {
-    FT_Done_Face(impl_->face);
-    impl_->face = nullptr;
-  }
-  if (FT_New_Face(impl_->library, fontPath.c_str(), 0, &impl_->face) != 0) {
-    impl_->face = nullptr;
-    error = "cannot open font '" + fontPath + "'";
-    return false;
-  }
-  if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
-    error = "font '" + fontPath + "' has no size " + std::to_string(pixelSize);
-    return false;
-  }
-  impl_->pixelSize = pixelSize;
+  if (!impl_->font.open(fontPath, pixelSize, error)) return false;
+  FT_Face face = impl_->font.face();
   // The x-height from the ink of an unhinted 'x'.
   impl_->xHeight = std::max(1, pixelSize / 2);
-  const FT_UInt x = FT_Get_Char_Index(impl_->face, 'x');
-  if (x != 0 && FT_Load_Glyph(impl_->face, x, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
-      impl_->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+  const FT_UInt x = FT_Get_Char_Index(face, 'x');
+  if (x != 0 && FT_Load_Glyph(face, x, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_BBox bbox;
-    FT_Outline_Get_CBox(&impl_->face->glyph->outline, &bbox);
+    FT_Outline_Get_CBox(&face->glyph->outline, &bbox);
     impl_->xHeight = std::max(1, static_cast<int>(std::lround(bbox.yMax / 64.0)));
   }
   return true;
@@ -112,12 +85,12 @@ int Typesetter::xHeight() const {
 
 bool Typesetter::typeset(const std::vector<std::string>& lines, const TypesetStyle& style,
                          TypesetPage& page, std::string& error) {
-  FT_Face face = impl_->face;
+  FT_Face face = impl_->font.face();
   if (face == nullptr) {
     error = "no font open";
     return false;
   }
-  const int px = impl_->pixelSize;
+  const int px = impl_->font.pixelSize();
   const int margin = style.margin >= 0 ? style.margin : std::max(4, px / 2);
   const FT_Size_Metrics& metrics = face->size->metrics;
   const int ascent = static_cast<int>((metrics.ascender + 63) >> 6);
