@@ -5,6 +5,9 @@
 // every glyph through its glyph model, keeping the output it chose and the margin over
 // the next best as the glyph's confidence.
 //
+// Boxes are in pixels of the page as prepared: the input's size, turned by the skew
+// found (PreparedPage::skewDegrees; 0 for a level page, whose boxes are the input's).
+//
 // Ownership: a Reader keeps a reference to its model (which must outlive it) and a copy
 // of its evaluator. Results are values the caller owns.
 // Errors: reading propagates what the evaluator throws (vadov::Exception from a network)
