@@ -1,6 +1,7 @@
 #include "reader/grey_grid_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -107,6 +108,21 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   geometry[2] = clamp((baseline - box.top) / xHeight, -2.0, 4.0);
   geometry[3] = clamp((baseline - box.bottom) / xHeight, -2.0, 4.0);
   geometry[4] = clamp(static_cast<double>(box.width()) / box.height(), 0.0, 4.0);
+}
+
+bool GreyGridModel::glyphImage(const GlyphView& glyph, CImage& image) const {
+  if (glyph.grey == nullptr || glyph.box.empty()) return false;
+  std::vector<double> inputs(static_cast<std::size_t>(inputCount()));
+  encode(glyph, inputs.data());
+  if (!image.Create(grid_, grid_, 24)) return false;
+  for (int y = 0; y < grid_; ++y) {
+    for (int x = 0; x < grid_; ++x) {
+      const double darkness = inputs[static_cast<std::size_t>(y * grid_ + x)];
+      const auto level = static_cast<ColorRef>(std::lround(255.0 * (1.0 - darkness)));
+      image.SetPixel(x, y, level * 0x010101u);
+    }
+  }
+  return true;
 }
 
 }  // namespace reader

@@ -33,6 +33,8 @@ class GreyGridModel : public GlyphModel {
   int classCount() const override { return kClassCount; }
   void encode(const GlyphView& glyph, double* inputs) const override;
   std::string classText(int index) const override;
+  // The grid as a grid x grid picture, ink dark: what the network sees of the glyph.
+  bool glyphImage(const GlyphView& glyph, CImage& image) const override;
 
   // The class of a character, -1 when it has none (space, control, non-ASCII).
   static int classOf(char32_t character);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -445,6 +446,26 @@ TEST_F(ToolTest, OcrDefaultsToTheBundledNetworks) {
   EXPECT_NE(outputs[0], outputs[1]);
   const ToolRun text = run({"ocr", data + "example.png"});
   EXPECT_EQ(lineCount(text.out), lineCount(readFile(data + "example.txt")));
+}
+
+// --dump saves a glyph picture for every glyph read, whatever the network's model: the
+// general model's pictures are its grey grid, 16 x 16 with the bundled network.
+TEST_F(ToolTest, OcrDumpsEveryGlyphWithTheBundledNetwork) {
+  const std::string example = std::string(QUILLMARK_SOURCE_DIR) + "/data/example.png";
+  const ToolRun r = run({"ocr", example, "--dump", folder_ / "dump"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int glyphs = 0;
+  for (char c : r.out) glyphs += std::isspace(static_cast<unsigned char>(c)) ? 0 : 1;
+  int dumped = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path() / "dump")) {
+    (void)entry;
+    ++dumped;
+  }
+  EXPECT_EQ(dumped, glyphs);
+  CImage glyph;
+  ASSERT_TRUE(glyph.Load((folder_.path() / "dump" / "char0000of0000.bmp").c_str()));
+  EXPECT_EQ(glyph.GetWidth(), 16);
+  EXPECT_EQ(glyph.GetHeight(), 16);
 }
 
 TEST_F(ToolTest, OcrNamesWhatItCannotRead) {

@@ -140,6 +140,40 @@ TEST(GreyGridModel, EdgeCases) {
   EXPECT_NEAR(in[16 + 3], 0.0, 1e-9);
 }
 
+// The dumped picture is the grid the network reads, ink dark: cell by cell the grey level
+// of its darkness; nothing to read gives no picture.
+TEST(GreyGridModel, GlyphImageShowsTheGrid) {
+  GreyImage page = pageWith({8, 8, 24, 24}, 0);
+  for (int y = 16; y < 24; ++y) {
+    for (int x = 8; x < 24; ++x) page.set(x, y, 128);
+  }
+  const GreyGridModel model(4);
+  GlyphView view;
+  view.grey = &page;
+  view.box = {8, 8, 24, 24};
+  const std::vector<double> in = encode(model, view);
+  CImage picture;
+  ASSERT_TRUE(model.glyphImage(view, picture));
+  ASSERT_EQ(picture.GetWidth(), 4);
+  ASSERT_EQ(picture.GetHeight(), 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const ColorRef color = picture.GetPixel(x, y);
+      const int level = static_cast<int>(color & 0xFF);
+      EXPECT_EQ(color, static_cast<ColorRef>(level) * 0x010101u) << x << "," << y;
+      EXPECT_NEAR(level, 255.0 * (1.0 - cell(in, 4, y, x)), 0.5) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(picture.GetPixel(0, 0), 0x000000u);
+  EXPECT_GT(picture.GetPixel(0, 3) & 0xFF, 100u);
+
+  view.box = {8, 8, 8, 24};
+  EXPECT_FALSE(model.glyphImage(view, picture));
+  view.box = {8, 8, 24, 24};
+  view.grey = nullptr;
+  EXPECT_FALSE(model.glyphImage(view, picture));
+}
+
 }  // namespace
 }  // namespace reader
 }  // namespace quillmark
