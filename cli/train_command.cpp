@@ -1,4 +1,5 @@
-// quillmark train: trains a new network on a folder of samples.
+// quillmark train: trains a network on glyphs typeset in fonts, or with --classic a new
+// classic network on a folder of samples.
 #include <sys/stat.h>
 #include <unistd.h>
 

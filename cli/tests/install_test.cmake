@@ -31,7 +31,7 @@ if(NOT "${run_output}A\n" STREQUAL "${consumer_output}")
 endif()
 
 # The headers live under include/quillmark/, never at the top of include/.
-foreach(folder neuralnet engine image)
+foreach(folder neuralnet engine image reader)
   if(NOT EXISTS ${prefix}/include/quillmark/${folder} OR EXISTS ${prefix}/include/${folder})
     message(FATAL_ERROR "headers of ${folder} are not under include/quillmark/")
   endif()
