@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -20,16 +19,7 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> fileNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing_support::entryNames;
 
 void expectSamePixels(const std::string& a, const std::string& b) {
   CImage first, second;
@@ -82,7 +72,7 @@ TEST_F(HarvestTest, SamplesAreTheGlyphsRecognitionSees) {
       << error;
   EXPECT_EQ(report.str(), "");
   EXPECT_EQ(result.samplesWritten, 4);
-  EXPECT_EQ(fileNames(samples_),
+  EXPECT_EQ(entryNames(samples_),
             (std::vector<std::string>{"1_0000.bmp", "26_0000.bmp", "2_0000.bmp", "52_0000.bmp"}));
 
   CImage image;
@@ -135,7 +125,7 @@ TEST_F(HarvestTest, SkipsALineWhoseCountsDiffer) {
             "nothing written for it\n");
   EXPECT_EQ(result.linesSkipped, 1);
   EXPECT_EQ(result.samplesWritten, 2);
-  EXPECT_EQ(fileNames(samples_), (std::vector<std::string>{"0_0000.bmp", "1_0000.bmp"}));
+  EXPECT_EQ(entryNames(samples_), (std::vector<std::string>{"0_0000.bmp", "1_0000.bmp"}));
 }
 
 TEST_F(HarvestTest, SkipsCharactersOutsideTheTable) {
@@ -146,7 +136,7 @@ TEST_F(HarvestTest, SkipsCharactersOutsideTheTable) {
   ASSERT_TRUE(harvestPage(page, "a,b", samples_.string(), report, result, error)) << error;
   EXPECT_EQ(report.str(), "line 1 (truth line 1): ',' is not in the character table; skipped\n");
   EXPECT_EQ(result.charactersSkipped, 1);
-  EXPECT_EQ(fileNames(samples_), (std::vector<std::string>{"0_0000.bmp", "1_0000.bmp"}));
+  EXPECT_EQ(entryNames(samples_), (std::vector<std::string>{"0_0000.bmp", "1_0000.bmp"}));
 }
 
 // The truth is UTF-8: a character is counted once however many bytes it takes, a byte
@@ -182,7 +172,7 @@ TEST_F(HarvestTest, CountsTheTruthInCharacters) {
     ASSERT_TRUE(harvestPage(page, c.truth, samples_.string(), report, result, error)) << error;
     EXPECT_EQ(report.str(), c.report);
     EXPECT_EQ(result.linesSkipped, 0);
-    EXPECT_EQ(fileNames(samples_), c.samples);
+    EXPECT_EQ(entryNames(samples_), c.samples);
   }
 }
 
@@ -194,7 +184,7 @@ TEST_F(HarvestTest, NumbersOnFromSamplesAlreadyThere) {
     std::string error;
     ASSERT_TRUE(harvestPage(page, "aa", samples_.string(), report, result, error)) << error;
   }
-  EXPECT_EQ(fileNames(samples_),
+  EXPECT_EQ(entryNames(samples_),
             (std::vector<std::string>{"0_0000.bmp", "0_0001.bmp", "0_0002.bmp", "0_0003.bmp"}));
 }
 
@@ -215,7 +205,7 @@ TEST_F(HarvestTest, WritesNothingWhenThePageCannotBePaired) {
     std::string error;
     EXPECT_FALSE(harvestPage(c.first, c.second, samples_.string(), report, result, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fileNames(samples_).empty());
+    EXPECT_TRUE(entryNames(samples_).empty());
   }
   HarvestResult result;
   std::ostringstream report;

@@ -14,6 +14,7 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::entryNames;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -26,14 +27,7 @@ mode_t permissions(const std::string& path) {
 class OutputFileTest : public ::testing::Test {
  protected:
   // The names in the folder, temporaries included (they start with a dot).
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return entryNames(folder_.path()); }
 
   TempFolder folder_;
 };
