@@ -69,6 +69,23 @@ bool writeAll(int fd, const char* data, std::size_t size, int& code) {
   return true;
 }
 
+// Copies what is left of `in` into `file`. A failed read leaves its errno in `readCode`
+// (0 otherwise) for the caller to name the file; a failed write fills `error`.
+bool copyInto(int in, OutputFile& file, int& readCode, std::string& error) {
+  readCode = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      readCode = errno;
+      return false;
+    }
+    if (!file.write(buffer, static_cast<std::size_t>(got), error)) return false;
+  }
+}
+
 int renameNoReplace(const char* from, const char* to) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -246,20 +263,9 @@ bool copyToOutput(const std::string& source, const std::string& target, std::str
     return false;
   }
   OutputFile file;
-  bool ok = file.open(target, error, mode);
-  char buffer[1 << 16];
-  while (ok) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = "cannot read '" + source + "': " + std::strerror(errno);
-      ok = false;
-    } else if (got == 0) {
-      break;
-    } else {
-      ok = file.write(buffer, static_cast<std::size_t>(got), error);
-    }
-  }
+  int readCode = 0;
+  const bool ok = file.open(target, error, mode) && copyInto(in, file, readCode, error);
+  if (readCode != 0) error = "cannot read '" + source + "': " + std::strerror(readCode);
   close(in);
   return ok && file.commit(error);
 }
@@ -292,17 +298,9 @@ bool writeOutputThrough(const std::string& target, const NamedFileWriter& write,
     error = "cannot write '" + target + "'";
     ok = false;
   }
-  char buffer[1 << 16];
-  while (ok) {
-    const ssize_t got = read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) error = cannotWrite(target, errno);
-      ok = got == 0;
-      break;
-    }
-    ok = file.write(buffer, static_cast<std::size_t>(got), error);
-  }
+  int readCode = 0;
+  ok = ok && copyInto(in, file, readCode, error);
+  if (readCode != 0) error = cannotWrite(target, readCode);
   if (in >= 0) close(in);
   unlink(aside.c_str());
   return ok && file.commit(error);
