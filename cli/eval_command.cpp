@@ -18,7 +18,7 @@ namespace cli {
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark eval NET PAGE TRUTH.txt [PAGE TRUTH.txt...] [--top N]\n"
+    "Usage: quillmark eval NET PAGE TRUTH.txt [PAGE TRUTH.txt...] [--top N] [--classic]\n"
     "Reads each PAGE with the network NET and compares what it reads with the true text\n"
     "TRUTH.txt (UTF-8): a line per page with its character error rate (CER: edits per true\n"
     "character, line ends included) and word error rate (WER: edits per true word), a line\n"

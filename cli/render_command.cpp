@@ -33,7 +33,7 @@ const char kHelp[] =
     "      --alphabet     draw the 80 characters of the character table in four lines\n"
     "                     with wide gaps (the lines of data/alphabet.txt); with\n"
     "                     --antialias the 94 printable ASCII characters\n"
-    "  -o, --output PAGE  page image to write; .bmp or .png\n"
+    "  -o, --output PAGE  page image to write; .bmp or .png ('-': PNG to standard output)\n"
     "      --antialias    typeset with grey levels and the font's spacing\n"
     "      --weight W     with --antialias: make strokes W pixels bolder (negative:\n"
     "                     thinner), -3 to 3\n"
