@@ -407,6 +407,20 @@ bool isKnownJpegMarker(int m) {
 // Markers up to the first frame header, then on through every scan (the entropy-coded
 // data between markers is skipped) to count scans. Each segment libjpeg reads is checked
 // as libjpeg would, so that a damaged header is refused here, silently.
+// The code of the marker right at `at` (fill bytes allowed before it), with `at` moved
+// past it: between segments libjpeg expects nothing else. -1 at the end, -2 for any
+// other byte.
+int jpegMarkerAt(Source& in, std::uint64_t& at) {
+  std::uint8_t b = 0;
+  if (!in.read(at, &b, 1)) return -1;
+  if (b != 0xFF) return -2;
+  do {
+    if (!in.read(++at, &b, 1)) return -1;
+  } while (b == 0xFF);
+  ++at;
+  return b == 0x00 ? -2 : b;
+}
+
 ImageProbe probeJpeg(Source& in) {
   const ImageFormat jpeg = ImageFormat::kJpeg;
   constexpr int kMaxJpegSide = 65500;  // libjpeg's own limit
@@ -414,12 +428,15 @@ ImageProbe probeJpeg(Source& in) {
   JpegTables tables;
   bool haveFrame = false;
   int scans = 0;
+  bool singleScan = false;  // a sequential frame whose first scan held every component
+  bool inScan = false;      // after a scan header: entropy-coded data up to the next marker
   std::uint64_t at = 2;
   std::vector<std::uint8_t> seg;
   for (int markers = 0; markers < kMaxJpegMarkers; ++markers) {
-    const int marker = nextJpegMarker(in, at);
+    const int marker = inScan ? nextJpegMarker(in, at) : jpegMarkerAt(in, at);
+    if (marker == -2) return failed(jpeg, "JPEG file holds stray bytes between segments");
     if (marker < 0 || marker == 0xD9) break;  // end of data or end of image
-    if (marker == 0x01) continue;             // TEM: no length
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (!isKnownJpegMarker(marker)) return failed(jpeg, "JPEG file holds an unknown marker");
     std::uint8_t len[2];
     if (!in.read(at, len, 2)) return failed(jpeg, truncated(jpeg));
@@ -445,15 +462,16 @@ ImageProbe probeJpeg(Source& in) {
       if (seg[5] < 1 || seg[5] > kMaxChannels)
         return failed(jpeg, "JPEG image has " + std::to_string(seg[5]) + " components");
       haveFrame = true;
-    } else if (marker == 0xDA && ++scans > kMaxJpegScans) {
-      return failed(jpeg, "JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
+    } else if (marker == 0xDA) {
+      // libjpeg takes a sequential frame whose first scan holds every component for
+      // a single-scan image and refuses a second scan.
+      if (singleScan) return failed(jpeg, "JPEG sequential image has a second scan");
+      if (scans == 0) singleScan = tables.sequential && seg[0] == tables.frameIds.size();
+      if (++scans > kMaxJpegScans)
+        return failed(jpeg, "JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
     }
     at += length;
-    // Between segments libjpeg skips stray bytes with a complaint; in scan data the
-    // marker search passes them.
-    std::uint8_t next = 0;
-    if (marker != 0xDA && in.read(at, &next, 1) && next != 0xFF)
-      return failed(jpeg, "JPEG file holds stray bytes between segments");
+    inScan = marker == 0xDA;
   }
   if (!haveFrame) return failed(jpeg, "JPEG file has no frame header");
   if (scans == 0) return failed(jpeg, "JPEG file has no image data");
