@@ -7,6 +7,8 @@
 #include "cli/sample_text.h"
 #include "cli/typesetter.h"
 #include "image/grey_degrade.h"
+#include "image/page_preparation.h"
+#include "reader/page_layout.h"
 
 namespace quillmark {
 namespace cli {
@@ -25,35 +27,10 @@ struct Job {
   std::uint64_t seed = 0;
   std::vector<Sample> samples;
   int glyphs = 0;
+  int kept = 0;
   int lost = 0;
   std::string error;
 };
-
-// Otsu's threshold: the level that best splits the page's histogram in two.
-int otsuThreshold(const GreyImage& image) {
-  long long histogram[256] = {};
-  const std::uint8_t* p = image.data();
-  const std::size_t n = static_cast<std::size_t>(image.width()) * image.height();
-  for (std::size_t i = 0; i < n; ++i) ++histogram[p[i]];
-  double total = 0;
-  for (int v = 0; v < 256; ++v) total += static_cast<double>(v) * histogram[v];
-  double below = 0, belowSum = 0, best = -1;
-  int threshold = 128;
-  for (int v = 0; v < 256; ++v) {
-    below += histogram[v];
-    belowSum += static_cast<double>(v) * histogram[v];
-    const double above = static_cast<double>(n) - below;
-    if (below == 0 || above == 0) continue;
-    const double meanBelow = belowSum / below;
-    const double meanAbove = (total - belowSum) / above;
-    const double between = below * above * (meanBelow - meanAbove) * (meanBelow - meanAbove);
-    if (between > best) {
-      best = between;
-      threshold = v + 1;  // levels below it are ink
-    }
-  }
-  return threshold;
-}
 
 // Degrades `page` in place as one print-and-scan might; a quarter of the pages stay clean.
 void degradePage(GreyImage& page, SampleRandom& random, int size) {
@@ -71,6 +48,9 @@ void degradePage(GreyImage& page, SampleRandom& random, int size) {
   }
   if (random.chance(0.3)) addNoise(page, random.uniform(3, 18), random.next());
   if (random.chance(0.25)) jpegRoundTrip(page, 25 + random.below(70));
+  // Preparation turns the line back; the resampling stays (and glyphs it moved too far
+  // from where they were drawn are left out).
+  if (random.chance(0.15)) rotate(page, random.uniform(-2.0, 2.0));
 }
 
 void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, Job& job) {
@@ -90,63 +70,89 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     TypesetPage page;
     if (!typesetter.typeset({line}, style, page, job.error)) return;
     if (options.degrade) degradePage(page.grey, random, job.size);
-    const int threshold = otsuThreshold(page.grey);
-    GreyImage ink(page.grey.width(), page.grey.height());
-    for (int y = 0; y < ink.height(); ++y) {
-      for (int x = 0; x < ink.width(); ++x) {
-        if (page.grey.at(x, y) < threshold) ink.set(x, y, 0);
+    // Prepared and cut as the reading path prepares and cuts a page. Every ink pixel
+    // belongs to the character that covered it most when drawn; a cut is paired with a
+    // character when nearly all its ink is that character's and it holds most of that
+    // character's ink. A cut of touching glyphs, or a piece of a broken one, is left out.
+    const PreparedPage prepared = preparePage(page.grey);
+    const reader::PageLayout layout = reader::layoutPage(prepared.ink);
+    const int width = page.grey.width();
+    std::vector<int> owner(static_cast<std::size_t>(width) * page.grey.height(), -1);
+    std::vector<std::uint8_t> strongest(owner.size(), 0);
+    for (std::size_t c = 0; c < page.characters.size(); ++c) {
+      const PlacedCharacter& placed = page.characters[c];
+      for (int y = placed.box.top; y < placed.box.bottom; ++y) {
+        for (int x = placed.box.left; x < placed.box.right; ++x) {
+          const std::uint8_t cover =
+              placed.coverage[static_cast<std::size_t>(y - placed.box.top) * placed.box.width() +
+                              (x - placed.box.left)];
+          const std::size_t at = static_cast<std::size_t>(y) * width + x;
+          if (cover > strongest[at]) {
+            strongest[at] = cover;
+            owner[at] = static_cast<int>(c);
+          }
+        }
+      }
+    }
+    std::vector<long> inkOf(page.characters.size(), 0);
+    for (int y = 0; y < prepared.ink.height(); ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int who = owner[static_cast<std::size_t>(y) * width + x];
+        if (who >= 0 && prepared.ink.at(x, y) == 0) ++inkOf[static_cast<std::size_t>(who)];
+      }
+    }
+    struct Pair {
+      const reader::LayoutLine* line;
+      const reader::GlyphCut* cut;
+      std::size_t character;
+      GreyImage own;
+    };
+    std::vector<Pair> pairs;
+    for (const reader::LayoutLine& cutLine : layout.lines) {
+      for (const reader::GlyphCut& cut : cutLine.glyphs) {
+        GreyImage own = reader::cutInk(layout, cut);
+        std::vector<long> votes(page.characters.size(), 0);
+        long total = 0;
+        for (int y = 0; y < own.height(); ++y) {
+          for (int x = 0; x < own.width(); ++x) {
+            if (own.at(x, y) != 0) continue;
+            ++total;
+            const int px = cut.box.left + x, py = cut.box.top + y;
+            if (px < 0 || py < 0 || px >= width || py >= page.grey.height()) continue;
+            const int who = owner[static_cast<std::size_t>(py) * width + px];
+            if (who >= 0) ++votes[static_cast<std::size_t>(who)];
+          }
+        }
+        const auto top = std::max_element(votes.begin(), votes.end());
+        if (top == votes.end() || *top == 0) continue;
+        const std::size_t character = static_cast<std::size_t>(top - votes.begin());
+        if (4 * *top < 3 * total || 10 * *top < 7 * inkOf[character]) continue;
+        pairs.push_back({&cutLine, &cut, character, std::move(own)});
       }
     }
     for (const PlacedCharacter& placed : page.characters) {
+      if (reader::GreyGridModel::classOf(placed.code) >= 0 && !placed.box.empty()) ++job.glyphs;
+    }
+    for (const Pair& pair : pairs) {
+      const PlacedCharacter& placed = page.characters[pair.character];
       const int label = reader::GreyGridModel::classOf(placed.code);
-      if (label < 0 || placed.box.empty()) continue;
-      ++job.glyphs;
-      // The glyph's box is its own ink after binarisation: the pixels it covered (one
-      // pixel more around, for blur) that came out as ink.
-      reader::Box box{placed.box.right, placed.box.bottom, placed.box.left, placed.box.top};
-      const reader::Box& own = placed.box;
-      for (int y = own.top - 1; y <= own.bottom; ++y) {
-        for (int x = own.left - 1; x <= own.right; ++x) {
-          bool covered = false;
-          for (int dy = -1; dy <= 1 && !covered; ++dy) {
-            for (int dx = -1; dx <= 1 && !covered; ++dx) {
-              const int cx = x + dx - own.left;
-              const int cy = y + dy - own.top;
-              covered = cx >= 0 && cy >= 0 && cx < own.width() && cy < own.height() &&
-                        placed.coverage[static_cast<std::size_t>(cy) * own.width() + cx] != 0;
-            }
-          }
-          if (!covered || ink.at(x, y) != 0) continue;
-          box.left = std::min(box.left, x);
-          box.top = std::min(box.top, y);
-          box.right = std::max(box.right, x + 1);
-          box.bottom = std::max(box.bottom, y + 1);
-        }
-      }
-      if (box.empty()) {
-        ++job.lost;
-        continue;
-      }
+      if (label < 0) continue;
       reader::GlyphView view;
-      view.grey = &page.grey;
-      view.ink = &ink;
-      view.box = box;
-      view.baseline = placed.baseline;
-      view.xHeight = placed.xHeight;
-      if (options.degrade) {
-        // A line's baseline and x-height are estimates at recognition time.
-        view.baseline +=
-            static_cast<int>(std::lround(random.uniform(-0.03, 0.03) * placed.xHeight));
-        view.xHeight =
-            std::max(1, static_cast<int>(std::lround(placed.xHeight * random.uniform(0.97, 1.03))));
-      }
+      view.grey = &prepared.grey;
+      view.ink = &prepared.ink;
+      view.own = &pair.own;
+      view.box = pair.cut->box;
+      view.baseline = pair.line->baseline;
+      view.xHeight = pair.line->xHeight;
       Sample sample;
       sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));
       model.encode(view, sample.inputs.data());
       sample.label = label;
       job.samples.push_back(std::move(sample));
+      ++job.kept;
     }
   }
+  job.lost = job.glyphs - job.kept;
 }
 
 }  // namespace

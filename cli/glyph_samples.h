@@ -1,8 +1,9 @@
 // Training samples for the general glyph model, made from fonts: lines of prose and of
 // every class are typeset at each size, degraded as print, scans and compression degrade
-// pages (stroke weight, sub-pixel position, gamma, contrast, blur, noise, JPEG), binarised,
-// cut into glyphs and paired with the characters they show, then encoded as the model
-// encodes a glyph at recognition time.
+// pages (stroke weight, sub-pixel position, gamma, contrast, blur, noise, JPEG, a slight
+// turn), then prepared and cut into glyphs exactly as the reading path prepares and cuts a
+// page; each cut is paired with the character drawn there and encoded as recognition
+// encodes it, so training sees what recognition sees.
 //
 // Deterministic: the same fonts, FreeType, options and seed give the same samples in the
 // same order, whatever the number of threads. Threads are the generator's own; the
@@ -33,7 +34,7 @@ struct SampleOptions {
 
 struct SampleCounts {
   int glyphs = 0;  // characters with ink on the pages
-  int lost = 0;    // of those, characters whose ink vanished in binarisation
+  int lost = 0;    // of those, not cut as a glyph of their own (touching, broken, lost)
   int training = 0;
   int validation = 0;
 };

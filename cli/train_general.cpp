@@ -179,7 +179,8 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   err << "made " << counts.training << " training and " << counts.validation
       << " validation glyphs from " << samples.fonts.size() << " fonts at " << samples.sizes.size()
       << " sizes in " << static_cast<int>(madeIn + 0.5) << " s";
-  if (counts.lost > 0) err << " (" << counts.lost << " glyphs vanished in binarisation)";
+  if (counts.lost > 0)
+    err << " (" << counts.lost << " glyphs left out: touching, broken or lost in binarisation)";
   err << "\n" << std::flush;
 
   const auto trainingStarted = std::chrono::steady_clock::now();

@@ -75,13 +75,52 @@ void setContrast(GreyImage& image, int paper, int ink) {
   }
 }
 
-bool jpegRoundTrip(GreyImage& image, int quality) {
-  if (image.empty()) return true;
+namespace {
+
+PIX* toPix(const GreyImage& image) {
   PIX* pix = pixCreate(image.width(), image.height(), 8);
-  if (pix == nullptr) return false;
+  if (pix == nullptr) return nullptr;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) pixSetPixel(pix, x, y, image.at(x, y));
   }
+  return pix;
+}
+
+// Copies an 8-bit PIX of the image's size back; false, image unchanged, otherwise.
+bool fromPix(PIX* pix, GreyImage& image) {
+  if (pix == nullptr || pixGetWidth(pix) != image.width() || pixGetHeight(pix) != image.height() ||
+      pixGetDepth(pix) != 8) {
+    return false;
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      l_uint32 v = 0;
+      pixGetPixel(pix, x, y, &v);
+      image.set(x, y, static_cast<std::uint8_t>(v));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void rotate(GreyImage& image, double degrees) {
+  if (image.empty() || degrees == 0.0) return;
+  PIX* pix = toPix(image);
+  if (pix == nullptr) return;
+  // Leptonica turns clockwise for a positive angle; no embedding keeps the size.
+  const double radians = -degrees * 3.14159265358979323846 / 180.0;
+  PIX* turned =
+      pixRotate(pix, static_cast<l_float32>(radians), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+  pixDestroy(&pix);
+  fromPix(turned, image);
+  pixDestroy(&turned);
+}
+
+bool jpegRoundTrip(GreyImage& image, int quality) {
+  if (image.empty()) return true;
+  PIX* pix = toPix(image);
+  if (pix == nullptr) return false;
   l_uint8* data = nullptr;
   size_t size = 0;
   const bool written =
@@ -91,18 +130,7 @@ bool jpegRoundTrip(GreyImage& image, int quality) {
   l_int32 warnings = 0;
   PIX* decoded = pixReadMemJpeg(data, size, 0, 1, &warnings, 0);
   std::free(data);
-  if (decoded == nullptr) return false;
-  bool same = pixGetWidth(decoded) == image.width() && pixGetHeight(decoded) == image.height() &&
-              pixGetDepth(decoded) == 8;
-  if (same) {
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        l_uint32 v = 0;
-        pixGetPixel(decoded, x, y, &v);
-        image.set(x, y, static_cast<std::uint8_t>(v));
-      }
-    }
-  }
+  const bool same = fromPix(decoded, image);
   pixDestroy(&decoded);
   return same;
 }

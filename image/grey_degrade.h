@@ -24,6 +24,10 @@ void addNoise(GreyImage& image, double amplitude, std::uint64_t seed);
 // Lowers the contrast: paper becomes `paper`, full ink `ink` (0 <= ink < paper <= 255).
 void setContrast(GreyImage& image, int paper, int ink);
 
+// Turns the image by `degrees` counter-clockwise about its centre, keeping its size; the
+// corners brought in are white. Unchanged when the codec fails.
+void rotate(GreyImage& image, double degrees);
+
 // Compresses the image as JPEG at `quality` (1 to 100) and decodes it again. False, image
 // unchanged, when the codec fails.
 bool jpegRoundTrip(GreyImage& image, int quality);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace quillmark {
 
@@ -89,9 +90,22 @@ PixPtr levelBackground(PIX* grey, int threshold) {
   return levelled ? std::move(levelled) : PixPtr(pixCopy(nullptr, grey));
 }
 
+void discardMessage(const char*) {}
+
+// Leptonica reports pages without a background (a line of text alone, a blank page) on
+// stderr unless told not to; the codec silences it only once an image is loaded.
+void silenceLeptonica() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    setMsgSeverity(L_SEVERITY_NONE);
+    leptSetStderrHandler(discardMessage);
+  });
+}
+
 }  // namespace
 
 PreparedPage preparePage(const GreyImage& page) {
+  silenceLeptonica();
   PreparedPage prepared;
   prepared.grey = page;
   prepared.ink = GreyImage(page.width(), page.height());

@@ -36,6 +36,20 @@ void overlaps(int p, double origin, double span, int cells, std::vector<Overlap>
   }
 }
 
+// Whether the pixel belongs to the glyph: with the glyph's own ink given, its pixels and
+// those touching them (the grey edge around the binarised ink); otherwise all of the box.
+bool ownsPixel(const GlyphView& glyph, int x, int y) {
+  if (glyph.own == nullptr) return true;
+  const int ox = x - glyph.box.left;
+  const int oy = y - glyph.box.top;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (glyph.own->at(ox + dx, oy + dy) == 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 GreyGridModel::GreyGridModel(int grid) : grid_(grid) {
@@ -87,6 +101,7 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   for (int y = box.top; y < box.bottom; ++y) {
     overlaps(y, originY, side, grid_, rows);
     for (int x = box.left; x < box.right; ++x) {
+      if (!ownsPixel(glyph, x, y)) continue;
       const double darkness = clamp((paper - grey.at(x, y)) / contrast, 0.0, 1.0);
       if (darkness == 0.0) continue;
       for (const Overlap& row : rows) {

@@ -4,6 +4,9 @@
 // from `'` once the shapes are scaled alike. Its classes are the 94 printable ASCII
 // characters.
 //
+// With the glyph's own ink in the view, only its pixels and the grey edge around them are
+// read, so a neighbour reaching into the box is left out.
+//
 // A plain value; encode() reads only its view, so one model may serve many threads.
 #ifndef QUILLMARK_READER_GREY_GRID_MODEL_H_
 #define QUILLMARK_READER_GREY_GRID_MODEL_H_

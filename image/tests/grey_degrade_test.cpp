@@ -70,6 +70,27 @@ TEST(GreyDegrade, NoiseFollowsTheSeed) {
   EXPECT_GT(differ, 100);
 }
 
+// A horizontal bar turned counter-clockwise rises to the right; the size stays.
+TEST(GreyDegrade, RotateTurnsAboutTheCentre) {
+  GreyImage image(60, 30);
+  for (int x = 5; x < 55; ++x) image.set(x, 15, 0);
+  GreyImage same = image;
+  rotate(same, 0.0);
+  EXPECT_EQ(same.at(30, 15), 0);
+  rotate(image, 5.0);
+  EXPECT_EQ(image.width(), 60);
+  EXPECT_EQ(image.height(), 30);
+  auto darkestRow = [&image](int x) {
+    int row = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      if (image.at(x, y) < image.at(x, row)) row = y;
+    }
+    return row;
+  };
+  EXPECT_LT(darkestRow(52), darkestRow(8) - 2);
+  EXPECT_EQ(image.at(0, 0), 255);
+}
+
 TEST(GreyDegrade, JpegKeepsTheSizeAndRoughlyTheLevels) {
   GreyImage image = square();
   ASSERT_TRUE(jpegRoundTrip(image, 30));

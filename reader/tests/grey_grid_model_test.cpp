@@ -119,6 +119,31 @@ TEST(GreyGridModel, GeometryFromTheLine) {
   }
 }
 
+// With the glyph's own ink given, a neighbour's ink inside the box is not read; the grey
+// edge next to the glyph's own ink is.
+TEST(GreyGridModel, ReadsOnlyTheGlyphsOwnInk) {
+  GreyImage page = pageWith({4, 4, 8, 12}, 0);       // the glyph: the left half of the box
+  for (int y = 4; y < 12; ++y) page.set(11, y, 0);   // a neighbour reaching in at the right
+  for (int y = 4; y < 12; ++y) page.set(8, y, 128);  // the glyph's grey edge
+  GreyImage own(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) own.set(x, y, 0);
+  }
+  const GreyGridModel model(8);
+  GlyphView view;
+  view.grey = &page;
+  view.box = {4, 4, 12, 12};
+  const std::vector<double> all = encode(model, view);
+  view.own = &own;
+  const std::vector<double> mine = encode(model, view);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_DOUBLE_EQ(cell(all, 8, i, 7), 1.0);
+    EXPECT_DOUBLE_EQ(cell(mine, 8, i, 7), 0.0);
+    EXPECT_DOUBLE_EQ(cell(mine, 8, i, 0), 1.0);
+    EXPECT_NEAR(cell(mine, 8, i, 4), 127.0 / 255.0, 1e-9);
+  }
+}
+
 // Nothing to read (no page, an empty box) gives all zeros; a line without an x-height
 // measures the glyph by its own box, standing on its bottom.
 TEST(GreyGridModel, EdgeCases) {
