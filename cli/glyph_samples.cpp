@@ -9,6 +9,7 @@
 #include "image/grey_degrade.h"
 #include "image/page_preparation.h"
 #include "reader/page_layout.h"
+#include "reader/touching_split.h"
 
 namespace quillmark {
 namespace cli {
@@ -29,6 +30,7 @@ struct Job {
   int glyphs = 0;
   int kept = 0;
   int lost = 0;
+  int pieces = 0;
   std::string error;
 };
 
@@ -51,6 +53,62 @@ void degradePage(GreyImage& page, SampleRandom& random, int size) {
   // Preparation turns the line back; the resampling stays (and glyphs it moved too far
   // from where they were drawn are left out).
   if (random.chance(0.15)) rotate(page, random.uniform(-2.0, 2.0));
+}
+
+// A cut paired with the character it shows.
+struct Pair {
+  const reader::LayoutLine* line;
+  const reader::GlyphCut* cut;
+  std::size_t character;
+  GreyImage own;
+};
+
+// A line's baseline and x-height as drawn.
+struct Geometry {
+  int baseline = 0;
+  int xHeight = 1;
+};
+
+// A sample of no class: `cut` (with its own ink) on `line`.
+void addNoClass(const PreparedPage& prepared, const Geometry& line, const reader::GlyphCut& cut,
+                const GreyImage& own, const reader::GreyGridModel& model, Job& job) {
+  reader::GlyphView view;
+  view.grey = &prepared.grey;
+  view.ink = &prepared.ink;
+  view.own = &own;
+  view.box = cut.box;
+  view.baseline = line.baseline;
+  view.xHeight = line.xHeight;
+  Sample sample;
+  sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));
+  model.encode(view, sample.inputs.data());
+  sample.label = -1;
+  job.samples.push_back(std::move(sample));
+  ++job.pieces;
+}
+
+// Pieces of single glyphs, cut where the reader's splitting of touching glyphs would try
+// them, as samples of no class: so that a glyph reads better whole than in pieces (a
+// stroke of an n is no l). For about one glyph in three, at most two pieces each.
+void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, const Geometry& line,
+               const std::vector<Pair>& pairs, const reader::GreyGridModel& model,
+               SampleRandom& random, Job& job) {
+  for (const Pair& pair : pairs) {
+    if (!random.chance(0.35)) continue;
+    std::vector<reader::GlyphCut> tried;
+    const reader::CutReader record = [&tried](const reader::GlyphCut& piece) {
+      tried.push_back(piece);
+      return reader::CutReading{};
+    };
+    reader::splitTouching(layout, *pair.line, *pair.cut, reader::CutReading{}, record);
+    int added = 0;
+    for (std::size_t i = 0; i < tried.size() && added < 2; ++i) {
+      const reader::GlyphCut& piece = tried[(i * 7 + job.samples.size()) % tried.size()];
+      if (piece.box.empty() || 5 * piece.box.width() > 4 * pair.cut->box.width()) continue;
+      addNoClass(prepared, line, piece, reader::cutInk(layout, piece), model, job);
+      ++added;
+    }
+  }
 }
 
 void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, Job& job) {
@@ -101,13 +159,8 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
         if (who >= 0 && prepared.ink.at(x, y) == 0) ++inkOf[static_cast<std::size_t>(who)];
       }
     }
-    struct Pair {
-      const reader::LayoutLine* line;
-      const reader::GlyphCut* cut;
-      std::size_t character;
-      GreyImage own;
-    };
     std::vector<Pair> pairs;
+    std::vector<Pair> touching;
     for (const reader::LayoutLine& cutLine : layout.lines) {
       for (const reader::GlyphCut& cut : cutLine.glyphs) {
         GreyImage own = reader::cutInk(layout, cut);
@@ -126,7 +179,15 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
         const auto top = std::max_element(votes.begin(), votes.end());
         if (top == votes.end() || *top == 0) continue;
         const std::size_t character = static_cast<std::size_t>(top - votes.begin());
-        if (4 * *top < 3 * total || 10 * *top < 7 * inkOf[character]) continue;
+        if (4 * *top < 3 * total || 10 * *top < 7 * inkOf[character]) {
+          // Touching glyphs: a sample of no class, so that the reader splits them.
+          int holders = 0;
+          for (long v : votes) holders += 4 * v >= total;
+          if (options.pieces && holders >= 2 && random.chance(0.5)) {
+            touching.push_back({&cutLine, &cut, 0, std::move(own)});
+          }
+          continue;
+        }
         pairs.push_back({&cutLine, &cut, character, std::move(own)});
       }
     }
@@ -142,14 +203,28 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       view.ink = &prepared.ink;
       view.own = &pair.own;
       view.box = pair.cut->box;
-      view.baseline = pair.line->baseline;
-      view.xHeight = pair.line->xHeight;
+      // The line's baseline and x-height as drawn, a little off as a page's estimate is:
+      // the reading path's estimate on a line of odd characters alone is far less sure
+      // than on a page of prose, and a network trained on it learns to ignore the height.
+      view.baseline = placed.baseline +
+                      static_cast<int>(std::lround(random.uniform(-0.03, 0.03) * placed.xHeight));
+      view.xHeight =
+          std::max(1, static_cast<int>(std::lround(placed.xHeight * random.uniform(0.97, 1.03))));
       Sample sample;
       sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));
       model.encode(view, sample.inputs.data());
       sample.label = label;
       job.samples.push_back(std::move(sample));
       ++job.kept;
+    }
+    if (options.pieces) {
+      Geometry drawn;
+      for (const PlacedCharacter& placed : page.characters) {
+        drawn = {placed.baseline, placed.xHeight};
+      }
+      addPieces(layout, prepared, drawn, pairs, model, random, job);
+      for (const Pair& pair : touching)
+        addNoClass(prepared, drawn, *pair.cut, pair.own, model, job);
     }
   }
   job.lost = job.glyphs - job.kept;
@@ -198,6 +273,7 @@ bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel&
     }
     counts.glyphs += job.glyphs;
     counts.lost += job.lost;
+    counts.pieces += job.pieces;
     for (Sample& sample : job.samples) samples.push_back(std::move(sample));
   }
   // Shuffled once, so that an epoch presents fonts, sizes and classes mixed.
@@ -205,10 +281,13 @@ bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel&
   for (std::size_t i = samples.size(); i > 1; --i) {
     std::swap(samples[i - 1], samples[static_cast<std::size_t>(order.below(static_cast<int>(i)))]);
   }
+  // Validation holds glyphs only: its error is the share of glyphs misread.
+  std::size_t glyphs = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const bool held =
-        options.validationEvery > 0 && i % static_cast<std::size_t>(options.validationEvery) ==
-                                           static_cast<std::size_t>(options.validationEvery - 1);
+    const bool glyph = samples[i].label >= 0;
+    const bool held = glyph && options.validationEvery > 0 &&
+                      glyphs++ % static_cast<std::size_t>(options.validationEvery) ==
+                          static_cast<std::size_t>(options.validationEvery - 1);
     vadov::TrainingSet& set = held ? validation : training;
     set.addIOpair(std::move(samples[i].inputs),
                   desiredOutputs(samples[i].label, model.classCount()));

@@ -29,12 +29,14 @@ struct SampleOptions {
   bool degrade = true;     // false: clean, hinted pages only
   std::uint64_t seed = 1;
   int threads = 1;
-  int validationEvery = 10;  // every n-th sample (after shuffling) goes to validation; 0: none
+  int validationEvery = 10;  // every n-th glyph (after shuffling) goes to validation; 0: none
+  bool pieces = true;        // also pieces of glyphs as samples of no class (training only)
 };
 
 struct SampleCounts {
   int glyphs = 0;  // characters with ink on the pages
   int lost = 0;    // of those, not cut as a glyph of their own (touching, broken, lost)
+  int pieces = 0;  // samples of no class: pieces of glyphs (in `training`)
   int training = 0;
   int validation = 0;
 };
@@ -45,7 +47,8 @@ bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel&
                       vadov::TrainingSet& training, vadov::TrainingSet& validation,
                       SampleCounts& counts, std::string& error);
 
-// The desired outputs of class `index`: 0.9 for it, 0.1 for the others.
+// The desired outputs of class `index`: 0.9 for it, 0.1 for the others (all 0.1 for an
+// index of no class, such as -1).
 vadov::Vector desiredOutputs(int index, int classCount);
 
 }  // namespace cli

@@ -176,11 +176,13 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   if (counts.training == 0) return failure(err, name, "the fonts gave no glyphs");
   const double madeIn =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  err << "made " << counts.training << " training and " << counts.validation
+  err << "made " << counts.training - counts.pieces << " training and " << counts.validation
       << " validation glyphs from " << samples.fonts.size() << " fonts at " << samples.sizes.size()
-      << " sizes in " << static_cast<int>(madeIn + 0.5) << " s";
-  if (counts.lost > 0)
+      << " sizes, and " << counts.pieces << " pieces of glyphs to train as no class, in "
+      << static_cast<int>(madeIn + 0.5) << " s";
+  if (counts.lost > 0) {
     err << " (" << counts.lost << " glyphs left out: touching, broken or lost in binarisation)";
+  }
   err << "\n" << std::flush;
 
   const auto trainingStarted = std::chrono::steady_clock::now();

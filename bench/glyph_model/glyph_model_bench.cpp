@@ -45,6 +45,7 @@ Tally measure(vadov::MultiLayerNetwork& net, const GreyGridModel& model, const s
   options.degrade = degrade;
   options.seed = 987654321;
   options.validationEvery = 0;
+  options.pieces = false;
   vadov::TrainingSet set(model.inputCount(), model.classCount());
   vadov::TrainingSet none(model.inputCount(), model.classCount());
   quillmark::cli::SampleCounts counts;

@@ -61,8 +61,10 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
     ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error)) << error;
     EXPECT_EQ(counts.training, training.getSize());
     EXPECT_EQ(counts.validation, validation.getSize());
-    EXPECT_EQ(counts.validation, (counts.training + counts.validation) / 10);
-    EXPECT_EQ(counts.training + counts.validation, counts.glyphs - counts.lost);
+    // A tenth of the glyphs validate; pieces of glyphs only train.
+    EXPECT_EQ(counts.validation, (counts.training - counts.pieces + counts.validation) / 10);
+    EXPECT_EQ(counts.training + counts.validation, counts.glyphs - counts.lost + counts.pieces);
+    EXPECT_GT(counts.pieces, 0);
     std::vector<vadov::Vector> pairs = pairsOf(training);
     const std::vector<vadov::Vector> held = pairsOf(validation);
     std::set<int> classes;
