@@ -9,6 +9,7 @@
 #include "image/grey_degrade.h"
 #include "image/page_preparation.h"
 #include "reader/page_layout.h"
+#include "reader/reader.h"
 #include "reader/touching_split.h"
 
 namespace quillmark {
@@ -132,8 +133,19 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     // belongs to the character that covered it most when drawn; a cut is paired with a
     // character when nearly all its ink is that character's and it holds most of that
     // character's ink. A cut of touching glyphs, or a piece of a broken one, is left out.
-    const PreparedPage prepared = preparePage(page.grey);
-    const reader::PageLayout layout = reader::layoutPage(prepared.ink);
+    PreparedPage prepared = preparePage(page.grey);
+    reader::PageLayout layout = reader::layoutPage(prepared.ink);
+    // Small text is read from the page enlarged; so is it cut for training.
+    int factor = reader::readingEnlargement(layout);
+    if (factor > 1) {
+      const GreyImage enlarged = enlargePage(page.grey, factor);
+      if (enlarged.empty()) {
+        factor = 1;
+      } else {
+        prepared = preparePage(enlarged);
+        layout = reader::layoutPage(prepared.ink);
+      }
+    }
     const int width = page.grey.width();
     std::vector<int> owner(static_cast<std::size_t>(width) * page.grey.height(), -1);
     std::vector<std::uint8_t> strongest(owner.size(), 0);
@@ -152,10 +164,17 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
         }
       }
     }
+    // The character owning a pixel of the page as read (enlarged `factor` times).
+    const auto ownerAt = [&](int x, int y) {
+      x /= factor;
+      y /= factor;
+      if (x < 0 || y < 0 || x >= width || y >= page.grey.height()) return -1;
+      return owner[static_cast<std::size_t>(y) * width + x];
+    };
     std::vector<long> inkOf(page.characters.size(), 0);
     for (int y = 0; y < prepared.ink.height(); ++y) {
-      for (int x = 0; x < width; ++x) {
-        const int who = owner[static_cast<std::size_t>(y) * width + x];
+      for (int x = 0; x < prepared.ink.width(); ++x) {
+        const int who = ownerAt(x, y);
         if (who >= 0 && prepared.ink.at(x, y) == 0) ++inkOf[static_cast<std::size_t>(who)];
       }
     }
@@ -170,9 +189,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
           for (int x = 0; x < own.width(); ++x) {
             if (own.at(x, y) != 0) continue;
             ++total;
-            const int px = cut.box.left + x, py = cut.box.top + y;
-            if (px < 0 || py < 0 || px >= width || py >= page.grey.height()) continue;
-            const int who = owner[static_cast<std::size_t>(py) * width + px];
+            const int who = ownerAt(cut.box.left + x, cut.box.top + y);
             if (who >= 0) ++votes[static_cast<std::size_t>(who)];
           }
         }
@@ -206,10 +223,11 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       // The line's baseline and x-height as drawn, a little off as a page's estimate is:
       // the reading path's estimate on a line of odd characters alone is far less sure
       // than on a page of prose, and a network trained on it learns to ignore the height.
-      view.baseline = placed.baseline +
-                      static_cast<int>(std::lround(random.uniform(-0.03, 0.03) * placed.xHeight));
-      view.xHeight =
-          std::max(1, static_cast<int>(std::lround(placed.xHeight * random.uniform(0.97, 1.03))));
+      view.baseline =
+          factor * placed.baseline +
+          static_cast<int>(std::lround(random.uniform(-0.03, 0.03) * factor * placed.xHeight));
+      view.xHeight = std::max(
+          1, static_cast<int>(std::lround(factor * placed.xHeight * random.uniform(0.97, 1.03))));
       Sample sample;
       sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));
       model.encode(view, sample.inputs.data());
@@ -220,7 +238,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     if (options.pieces) {
       Geometry drawn;
       for (const PlacedCharacter& placed : page.characters) {
-        drawn = {placed.baseline, placed.xHeight};
+        drawn = {factor * placed.baseline, factor * placed.xHeight};
       }
       addPieces(layout, prepared, drawn, pairs, model, random, job);
       for (const Pair& pair : touching)

@@ -153,19 +153,24 @@ Reader::Reader(vadov::Network& network, const GlyphModel& model)
   };
 }
 
+int readingEnlargement(const PageLayout& layout) {
+  const int x = typicalXHeight(layout);
+  return x > 0 && x < kSmallXHeight ? kEnlargement : 1;
+}
+
 PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,
                         PreparedPage* asRead) const {
   PreparedPage prepared = preparePage(page);
   const PageLayout layout = layoutPage(prepared.ink);
   PageResult result;
-  const int x = typicalXHeight(layout);
+  const int factor = readingEnlargement(layout);
   GreyImage enlarged;
-  if (x > 0 && x < kSmallXHeight) enlarged = enlargePage(page, kEnlargement);
+  if (factor > 1) enlarged = enlargePage(page, factor);
   if (!enlarged.empty()) {
     const PreparedPage large = preparePage(enlarged);
     enlarged = GreyImage();
     result = readLayout(large, layoutPage(large.ink), index, onGlyph);
-    shrink(result, kEnlargement);
+    shrink(result, factor);
     result.width = prepared.ink.width();
     result.height = prepared.ink.height();
   } else {

@@ -33,6 +33,10 @@
 namespace quillmark {
 namespace reader {
 
+// How many times larger a page of this layout is read: 2 when most of its glyphs stand on
+// lines of an x-height under 10 pixels, else 1. Training pages are read the same way.
+int readingEnlargement(const PageLayout& layout);
+
 class Reader {
  public:
   // `evaluate` turns rows of model.inputCount() inputs into rows of `outputCount` outputs.
