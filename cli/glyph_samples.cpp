@@ -90,12 +90,12 @@ void addNoClass(const PreparedPage& prepared, const Geometry& line, const reader
 
 // Pieces of single glyphs, cut where the reader's splitting of touching glyphs would try
 // them, as samples of no class: so that a glyph reads better whole than in pieces (a
-// stroke of an n is no l). For about one glyph in three, at most two pieces each.
+// stroke of an n is no l). For about one glyph in two, at most two pieces each.
 void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, const Geometry& line,
                const std::vector<Pair>& pairs, const reader::GreyGridModel& model,
                SampleRandom& random, Job& job) {
   for (const Pair& pair : pairs) {
-    if (!random.chance(0.35)) continue;
+    if (!random.chance(0.5)) continue;
     std::vector<reader::GlyphCut> tried;
     const reader::CutReader record = [&tried](const reader::GlyphCut& piece) {
       tried.push_back(piece);
@@ -200,7 +200,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
           // Touching glyphs: a sample of no class, so that the reader splits them.
           int holders = 0;
           for (long v : votes) holders += 4 * v >= total;
-          if (options.pieces && holders >= 2 && random.chance(0.5)) {
+          if (options.pieces && holders >= 2 && random.chance(0.9)) {
             touching.push_back({&cutLine, &cut, 0, std::move(own)});
           }
           continue;
