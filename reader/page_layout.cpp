@@ -147,6 +147,30 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
   line.xHeight = std::max(1, line.xHeight);
 }
 
+// A line of capitals or digits alone has no x-line of its own: its tops all align and
+// measureLine takes the cap height for the x-height, so c, o, s, 0 would read as lower case.
+// Where other lines of the page show both heights, such a line of about their body height
+// takes their proportion. A line of short lower case has a smaller body and is left alone.
+void settleCapitalLines(std::vector<LineBuild>& lines) {
+  std::vector<int> perMille, bodies;
+  for (const LineBuild& line : lines) {
+    const int body = line.baseline - line.box.top;
+    if (body > 0 && line.xHeight * 100 < body * 85) {
+      perMille.push_back(line.xHeight * 1000 / body);
+      bodies.push_back(body);
+    }
+  }
+  if (perMille.empty()) return;
+  const int ratio = medianOf(perMille);
+  const int typical = medianOf(bodies);
+  for (LineBuild& line : lines) {
+    const int body = line.baseline - line.box.top;
+    if (line.xHeight * 100 < body * 92) continue;
+    if (body * 100 < typical * 85 || body * 100 > typical * 115) continue;
+    line.xHeight = std::max(1, (body * ratio + 500) / 1000);
+  }
+}
+
 // Where a mark may sit against a line: on the baseline (period, comma) or high (the dot
 // of i or j, quotes); and no smaller than the line's strokes.
 bool markBelongs(const InkComponent& c, const LineBuild& line) {
@@ -344,6 +368,7 @@ PageLayout layoutComponents(std::vector<InkComponent> components) {
   std::vector<LineBuild> lines = buildLines(all, bodies);
   mergeLines(lines);
   for (LineBuild& line : lines) measureLine(all, line);
+  settleCapitalLines(lines);
   assignMarks(all, marks, lines);
   std::sort(lines.begin(), lines.end(),
             [](const LineBuild& a, const LineBuild& b) { return a.box.top < b.box.top; });

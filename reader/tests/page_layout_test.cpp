@@ -102,6 +102,21 @@ TEST(PageLayout, LinesTopToBottomWithSpecksBetweenThemDropped) {
   EXPECT_EQ(layout.lines[1].box.top, 90 - 28);
 }
 
+TEST(PageLayout, ALineOfCapitalsTakesTheXHeightOfThePagesOtherLines) {
+  GreyImage page(300, 200);
+  drawWords(page, 10, 40, "ool oo lo");
+  int x = 10;
+  for (int i = 0; i < 5; ++i, x += 20) frame(page, x, 90 - 28, 16, 28);  // capitals only
+  drawWords(page, 10, 130, "ooo oo");  // short lower case: its own x-height is right
+  drawWords(page, 10, 180, "lo ool");
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 4u);
+  EXPECT_EQ(layout.lines[0].xHeight, 20);
+  EXPECT_EQ(layout.lines[1].xHeight, 20) << "not the capitals' 28";
+  EXPECT_EQ(layout.lines[2].xHeight, 20);
+  EXPECT_EQ(layout.lines[3].xHeight, 20);
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
