@@ -89,7 +89,7 @@ bool makeFolder(const std::string& path, std::string& error) {
 
 std::string notAnImage(const std::string& name) {
   const std::string what = name == "-" ? "standard input" : "page " + quoted(name);
-  return what + " is not an image the tool reads (BMP, PNG, PNM, TIFF, JPEG)";
+  return what + " is not an image the tool reads (BMP, PNG, PNM, TIFF, JPEG, GIF, WebP, JPEG 2000)";
 }
 
 }  // namespace cli
