@@ -14,7 +14,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark harvest PAGE TRUTH.txt -d DIR [--classic]\n"
-    "       quillmark harvest --alphabet PAGE -d DIR [--classic]\n"
+    "  or:  quillmark harvest --alphabet PAGE -d DIR [--classic]\n"
     "Cuts a page of known text into training samples. The page is segmented as\n"
     "recognition does it (as 'quillmark ocr' does, or with --classic as the classic\n"
     "pass does; touching glyphs are not split); glyph j of text line i is paired with\n"

@@ -28,12 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark ocr PAGE... [-e NET] [-o OUT | --output-dir DIR] [--format FORMAT]\n"
-    "                     [-j N] [--dump DIR] [--boxes IMG] [--classic]\n"
-    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG; every page of a TIFF) and\n"
-    "writes what it reads, the pages in the order given. PAGE '-' is standard input. A\n"
-    "page that cannot be read is reported and the others are still read; the exit status\n"
-    "is then 1.\n"
+    "Usage: quillmark ocr PAGE... [-e NET] [-o OUT | --output-dir DIR] [options]\n"
+    "Recognises each page image (BMP, PNG, PNM, TIFF, JPEG, GIF, WebP, JPEG 2000; every\n"
+    "page of a TIFF) and writes what it reads, the pages in the order given. PAGE '-' is\n"
+    "standard input. A page that cannot be read is reported and the others are still\n"
+    "read; the exit status is then 1.\n"
     "\n"
     "Each page is prepared first (grey, inverted when light on dark, background levelled,\n"
     "binarised, deskewed), cut into glyphs by its connected ink (touching glyphs split\n"

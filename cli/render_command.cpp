@@ -18,8 +18,7 @@ namespace cli {
 namespace {
 
 const char kHelp[] =
-    "Usage: quillmark render FONT -s PX (-t TEXT | -f FILE | --alphabet) -o PAGE\n"
-    "                        [--antialias [--weight W] [--unhinted]]\n"
+    "Usage: quillmark render FONT -s PX (-t TEXT | -f FILE | --alphabet) -o PAGE [options]\n"
     "Draws text in a TrueType/OpenType font, black on white, glyph by glyph with blank\n"
     "columns between glyphs, blank rows between lines and a blank margin, as the\n"
     "classic recognition expects a page to look. With --antialias it typesets the text\n"

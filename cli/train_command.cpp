@@ -33,8 +33,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: quillmark train (--font FONT | --fonts LIST)... -e NET [--from NET] [options]\n"
-    "       quillmark train --classic SAMPLES_DIR -e NET [--set FILE] [--epochs N]\n"
-    "                       [--order rounds|name]\n"
+    "  or:  quillmark train --classic SAMPLES_DIR -e NET [options]\n"
     "\n"
     "Without --classic: trains a network of the general glyph model (grey glyph grid and\n"
     "the glyph's place on its line, the 94 printable ASCII characters), the one the reading\n"

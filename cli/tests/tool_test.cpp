@@ -564,9 +564,11 @@ TEST_F(ToolTest, FormFeedAfterEveryPageAndFailedPagesDoNotStopTheRun) {
       run({"ocr", folder_ / "missing.png", first, folder_ / "broken.png", second, "-e", net});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "bb\n\fb b\nb\n\f");
-  EXPECT_EQ(r.err, "quillmark ocr: page '" + (folder_ / "missing.png") +
-                       "' does not exist\nquillmark ocr: page '" + (folder_ / "broken.png") +
-                       "' is not an image the tool reads (BMP, PNG, PNM, TIFF, JPEG, GIF, WebP, JPEG 2000)\n");
+  EXPECT_EQ(
+      r.err,
+      "quillmark ocr: page '" + (folder_ / "missing.png") +
+          "' does not exist\nquillmark ocr: page '" + (folder_ / "broken.png") +
+          "' is not an image the tool reads (BMP, PNG, PNM, TIFF, JPEG, GIF, WebP, JPEG 2000)\n");
   // Many threads, one network: the same bytes in the same order.
   for (const char* jobs : {"1", "3", "8"}) {
     const ToolRun parallel = run({"ocr", folder_ / "missing.png", first, folder_ / "broken.png",
