@@ -56,12 +56,13 @@ UNSEEN_FONTS = ["C059", "Noto Sans"]
 # Degradations of a page, in table order. "magick" is the clean page drawn by the second
 # renderer; "blank" and "speckonly" hold no text at all.
 CASES = [
-    "natural", "magick", "jpeg75", "rot1", "rot3", "grey", "lowcontrast", "blurnoise",
+    "natural", "magick", "tight", "jpeg75", "rot1", "rot3", "grey", "lowcontrast", "blurnoise",
     "half", "double", "inverted", "specks", "edge", "blank", "speckonly",
 ]
 CASE_LABELS = {
     "natural": "natural typesetting (Pillow)",
     "magick": "natural typesetting (ImageMagick)",
+    "tight": "tightly set (tracking -0.05 em)",
     "jpeg75": "JPEG quality 75",
     "rot1": "rotated 1° (anticlockwise)",
     "rot3": "rotated 3° (clockwise)",
@@ -80,6 +81,7 @@ EMPTY_CASES = {"blank", "speckonly"}
 
 MEASURE_EM = 36  # line length in ems: about 70 characters, a book's column
 LEADING = 1.25  # line pitch in ems
+TIGHT_TRACKING = -0.05  # ems added after every character of a tightly set page
 
 
 def font_path(name):
@@ -139,6 +141,24 @@ def draw_pillow(font, layout):
     draw = ImageDraw.Draw(page)
     for i, line in enumerate(layout.lines):
         draw.text((layout.margin, layout.baseline(i)), line, font=font, fill=0, anchor="ls")
+    return page
+
+
+def draw_pillow_tracked(font, layout, tracking):
+    """As draw_pillow, with `tracking` pixels added after every character (negative: set
+    tighter, so neighbours touch). Each glyph keeps the place the font's advances and
+    kerning give it on the line, moved by the tracking of the characters before it."""
+    page = Image.new("L", (layout.width, layout.height), 255)
+    draw = ImageDraw.Draw(page)
+    for i, line in enumerate(layout.lines):
+        for k, char in enumerate(line):
+            if char == " ":
+                continue
+            # Where the character starts: the prefix through it less its own advance, so
+            # the kerning with the character before it counts.
+            x = font.getlength(line[:k + 1]) - font.getlength(char) + k * tracking
+            draw.text((layout.margin + x, layout.baseline(i)), char, font=font, fill=0,
+                      anchor="ls")
     return page
 
 
@@ -257,7 +277,10 @@ def make_page(out_dir, text_path, font_name, size, case, width_px=None, lines=No
     if case == "magick":
         draw_magick(path, size, layout, stem + ".png")
         return stem + ".png", truth
-    image, ext = degrade(case, draw_pillow(font, layout), size, font_name, layout)
+    if case == "tight":
+        image, ext = draw_pillow_tracked(font, layout, TIGHT_TRACKING * size), "png"
+    else:
+        image, ext = degrade(case, draw_pillow(font, layout), size, font_name, layout)
     page_path = f"{stem}.{ext}"
     if ext == "jpg":
         image.save(page_path, quality=75)
