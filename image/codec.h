@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -48,13 +47,15 @@ inline std::string lowerExtension(const std::filesystem::path& path) {
 // including images outside imageSizeAllowed (checked on the header where the
 // format allows, so a lying header cannot make us allocate).
 //
-// Linux: decodes are serialised (codecLock) and the process's descriptors are never
-// touched. Leptonica's and libtiff's messages are silenced, and the header checks of
-// image/image_header.h refuse damaged headers before libpng or libjpeg sees them, but a
-// cut or corrupt compressed stream behind sound headers may still make libpng or libjpeg
-// print a line on stderr, and libpng warns about some sound files too (a known incorrect
-// sRGB profile): Leptonica installs those libraries' default message handlers and offers
-// no way to replace them.
+// Linux: any number of threads may decode and encode at once (Leptonica and the
+// libraries under it keep no state between calls but the message settings, made once),
+// and the process's descriptors are never touched. Leptonica's and libtiff's messages
+// are silenced, and the header checks of image/image_header.h refuse damaged headers
+// before libpng or libjpeg sees them, but a cut or corrupt compressed stream behind sound
+// headers may still make libpng or libjpeg print a line on stderr (two such pages on two
+// threads at once may mix their lines), and libpng warns about some sound files too (a
+// known incorrect sRGB profile): Leptonica installs those libraries' default message
+// handlers and offers no way to replace them.
 bool decodeImageFile(const char* path, Raster& out);
 
 // Writes `in` in the format chosen by the file name's extension. False on failure.
@@ -64,14 +65,11 @@ bool encodeImageFile(const char* path, const Raster& in);
 // Reads a whole image file (a regular file, not empty, at most 1 GB) into `bytes`.
 // False on any failure.
 bool readImageFileBytes(const char* path, std::string& bytes);
-
-// Held around every call into Leptonica and the libraries under it (the reading path
-// takes it too), so that their messages never interleave. Not recursive.
-std::unique_lock<std::mutex> codecLock();
 #endif
 
 // Reference count of live images: the first acquire starts the codec library and the
-// last release stops it. Thread-safe.
+// last release stops it (on Linux only the first acquire does anything, and takes no
+// lock). Thread-safe.
 void codecAcquire();
 void codecRelease();
 

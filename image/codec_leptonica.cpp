@@ -23,9 +23,6 @@ namespace {
 // pixel cap is 256 MB.
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
 
-std::mutex codecMutex;
-int liveImages = 0;  // guarded by codecMutex
-
 void discardMessage(const char*) {}
 
 // Leptonica reports every failure on stderr unless told not to; libtiff's messages
@@ -111,19 +108,15 @@ PIX* opaqueRgb(PIX* pix) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> codecLock() {
-  return std::unique_lock<std::mutex>(codecMutex);
-}
-
+// Leptonica needs no start or stop, only its message settings, made once before the
+// first image exists. No lock after that: every image made (a glyph's among them) would
+// otherwise wait for the pages other threads decode.
 void codecAcquire() {
-  std::lock_guard<std::mutex> lock(codecMutex);
-  if (liveImages++ == 0) silenceLeptonica();
+  static std::once_flag silenced;
+  std::call_once(silenced, silenceLeptonica);
 }
 
-void codecRelease() {
-  std::lock_guard<std::mutex> lock(codecMutex);
-  if (liveImages > 0) --liveImages;
-}
+void codecRelease() {}
 
 bool decodeImageFile(const char* path, Raster& out) {
   if (path == nullptr || *path == '\0') return false;
@@ -138,7 +131,6 @@ bool decodeImageFile(const char* path, Raster& out) {
   if (!probe.ok() || !leptonicaSees(probe.format, data, bytes.size())) return false;
   std::unique_ptr<PIX, PixDeleter> rgb;
   {
-    const auto lock = codecLock();
     std::unique_ptr<PIX, PixDeleter> pix(pixReadMem(data, bytes.size()));
     std::string().swap(bytes);  // a page at the cap: 200 MB of file less at the peak
     if (pix) rgb.reset(opaqueRgb(pix.get()));
@@ -154,13 +146,13 @@ bool decodeImageFile(const char* path, Raster& out) {
   const l_uint32* row = pixGetData(rgb.get());
   const l_int32 wpl = pixGetWpl(rgb.get());
   std::uint8_t* dst = out.rgb.data();
+  // What extractRGBValues gives, without a library call per pixel.
   for (l_int32 y = 0; y < height; ++y, row += wpl) {
     for (l_int32 x = 0; x < width; ++x) {
-      l_int32 r, g, b;
-      extractRGBValues(row[x], &r, &g, &b);
-      *dst++ = static_cast<std::uint8_t>(r);
-      *dst++ = static_cast<std::uint8_t>(g);
-      *dst++ = static_cast<std::uint8_t>(b);
+      const l_uint32 pixel = row[x];
+      *dst++ = static_cast<std::uint8_t>(pixel >> L_RED_SHIFT);
+      *dst++ = static_cast<std::uint8_t>(pixel >> L_GREEN_SHIFT);
+      *dst++ = static_cast<std::uint8_t>(pixel >> L_BLUE_SHIFT);
     }
   }
   return true;
@@ -192,11 +184,7 @@ bool encodeImageFile(const char* path, const Raster& in) {
 
   l_uint8* encoded = nullptr;
   size_t size = 0;
-  int written;
-  {
-    const auto lock = codecLock();
-    written = pixWriteMem(&encoded, &size, pix.get(), format);
-  }
+  const int written = pixWriteMem(&encoded, &size, pix.get(), format);
   if (written != 0 || encoded == nullptr) {
     lept_free(encoded);
     return false;

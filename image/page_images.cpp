@@ -74,11 +74,7 @@ bool decodePageImages(const std::uint8_t* data, std::size_t size, std::vector<Gr
   pages.clear();
   if (data == nullptr || size == 0) return false;
   detail::codecAcquire();
-  bool decoded = false;
-  {
-    const auto lock = detail::codecLock();
-    decoded = decodeQuietly(data, size, pages);
-  }
+  const bool decoded = decodeQuietly(data, size, pages);
   detail::codecRelease();
   if (!decoded) pages.clear();
   return decoded;
