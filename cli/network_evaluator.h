@@ -18,7 +18,9 @@ namespace cli {
 // throws what getOutput throws (vadov::Exception).
 class NetworkEvaluator {
  public:
-  explicit NetworkEvaluator(std::unique_ptr<vadov::TwoLayerNetwork> network);
+  // `threads`: how many threads one evaluate() call may share its rows among (a call
+  // with few rows keeps to one); every row's outputs are the same for every count.
+  explicit NetworkEvaluator(std::unique_ptr<vadov::TwoLayerNetwork> network, int threads = 1);
   ~NetworkEvaluator();
 
   int inputCount() const { return inputs_; }
@@ -27,11 +29,19 @@ class NetworkEvaluator {
   // `rows` rows of inputCount() inputs into `rows` rows of outputCount() outputs.
   void evaluate(const double* inputs, int rows, double* outputs) const;
 
+  // The network itself once evaluation no longer needs it (it packed), for the caller to
+  // free where it costs least (a 256-320-80 network takes milliseconds); nullptr when
+  // evaluation goes through it, or it was taken already. Not thread-safe.
+  std::unique_ptr<vadov::TwoLayerNetwork> takeSpareNetwork();
+
  private:
+  void evaluateRows(const double* inputs, int rows, double* outputs) const;
+
   std::unique_ptr<vadov::TwoLayerNetwork> network_;
   std::unique_ptr<vadov::BatchEvaluator> batch_;  // null when the network does not pack
   int inputs_;
   int outputs_;
+  int threads_;
   mutable std::mutex mutex_;  // getOutput writes the neurons' caches
 };
 

@@ -11,14 +11,13 @@
 #include "cli/commands.h"
 #include "cli/default_network.h"
 #include "cli/file_checks.h"
-#include "cli/network_evaluator.h"
+#include "cli/network_loading.h"
 #include "cli/ocr_pages.h"
 #include "cli/output_file.h"
 #include "cli/page_input.h"
 #include "cli/page_readers.h"
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
-#include "reader/model_for_network.h"
 
 namespace quillmark {
 namespace cli {
@@ -54,7 +53,9 @@ const char kHelp[] =
     "      --output-dir DIR  write one file per page into DIR (made if its parent exists):\n"
     "                        NAME.txt, NAME.tsv or NAME.hocr after the page's file name\n"
     "      --format FORMAT   text (default), tsv or hocr\n"
-    "  -j, --jobs N          read N pages at a time (1 to 256; default: one per core)\n"
+    "  -j, --jobs N          use N threads, reading N pages at a time (1 to 256;\n"
+    "                        default: one per core); fewer pages share the threads\n"
+    "                        in evaluating their glyphs\n"
     "      --dump DIR        save every scaled 16 x 16 glyph in DIR as charLLLLofGGGG.bmp\n"
     "                        (line L, glyph G); with several pages as pageN-char...\n"
     "      --boxes IMG       save a picture of the page with its lines (blue), glyph\n"
@@ -72,9 +73,12 @@ std::string duplicateStem(const std::vector<std::string>& pages) {
   return "";
 }
 
+int cores() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int defaultJobs(std::size_t pages) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(std::min<std::size_t>(cores, pages));
+  return static_cast<int>(std::min<std::size_t>(cores(), pages));
 }
 
 }  // namespace
@@ -161,47 +165,48 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> inputs = plan.pages;
   inputs.push_back(networkPath);
   if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
-  std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(
-      networkPath, error,
-      parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading);
-  if (!network) return failure(err, name, error);
-  std::unique_ptr<reader::GlyphModel> model;
-  if (!parsed.has("--classic")) {
-    model = reader::modelForNetwork(*network, error);
-    if (!model) return failure(err, name, "network '" + networkPath + "': " + error);
-  }
-  const NetworkEvaluator evaluator(std::move(network));
 
-  if (!plan.outputDir.empty() && !makeFolder(plan.outputDir, error)) {
-    return failure(err, name, error);
+  // The network loads on a thread of its own while the first pages are decoded and cut;
+  // nothing is made or written before it is known to load (plan.start).
+  const int pagesAtOnce = std::max(1, std::min<int>(plan.threads, plan.pages.size()));
+  const int threads = parsed.has("--jobs") ? plan.threads : cores();
+  const NetworkLoading network(
+      networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
+      std::max(1, threads / pagesAtOnce));
+  if (parsed.has("--classic")) {
+    plan.read = classicPageReader(network);
+  } else {
+    plan.readGrey = readingPageReader(network);
   }
-  if (parsed.has("--dump")) {
-    plan.dumpDir = parsed.last("--dump");
-    if (!makeFolder(plan.dumpDir, error)) return failure(err, name, error);
-  }
-  plan.read = classicPageReader(evaluator);
-  if (model) plan.readGrey = readingPageReader(evaluator, *model);
+  if (parsed.has("--dump")) plan.dumpDir = parsed.last("--dump");
 
   // A file is written whole once the run is over: pages that failed are missing from it
   // (and reported), a failed write leaves an earlier file as it was.
   PrivateTempDir scratch;
   OutputFile file;
-  bool writeFailed = false;
+  bool writeFailed = false, opened = false;
+  const bool toFile = plan.outputDir.empty() && output != "-";
+  plan.start = [&](std::string& startError) {
+    opened = network.wait(startError) &&
+             (plan.outputDir.empty() || makeFolder(plan.outputDir, startError)) &&
+             (plan.dumpDir.empty() || makeFolder(plan.dumpDir, startError)) &&
+             (!toFile || file.open(output, startError));
+    return opened;
+  };
   WriteResults write = [&out](const std::string& bytes, std::string& writeError) {
     out << bytes;
     out.flush();
     if (!out) writeError = "cannot write standard output";
     return static_cast<bool>(out);
   };
-  if (plan.outputDir.empty() && output != "-") {
-    if (!file.open(output, error)) return failure(err, name, error);
+  if (toFile) {
     write = [&file, &writeFailed](const std::string& bytes, std::string& writeError) {
       writeFailed = !file.write(bytes.data(), bytes.size(), writeError) || writeFailed;
       return !writeFailed;
     };
   }
   status = runOcrPages(plan, write, scratch, err);
-  if (plan.outputDir.empty() && output != "-" && !writeFailed && !file.commit(error)) {
+  if (toFile && opened && !writeFailed && !file.commit(error)) {
     return failure(err, name, error);
   }
   return status;

@@ -176,6 +176,7 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
   // pictures) waiting to be written stay few however many pages there are.
   const std::size_t window = 2 * static_cast<std::size_t>(threads);
   std::size_t written = 0;  // guarded by mutex
+  bool stopped = false;     // guarded by mutex: the run ended before its pages were read
   std::mutex mutex;
   std::condition_variable finished, advanced;
   std::atomic<std::size_t> next{0};
@@ -184,7 +185,8 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     for (std::size_t i = next++; i < count; i = next++) {
       {
         std::unique_lock<std::mutex> lock(mutex);
-        advanced.wait(lock, [&] { return i < written + window; });
+        advanced.wait(lock, [&] { return stopped || i < written + window; });
+        if (stopped) return;
         if (outcomes[i].done) continue;  // failed while staging
       }
       Outcome outcome;
@@ -202,6 +204,17 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
   };
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+  std::string startError;
+  if (plan.start && !plan.start(startError)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopped = true;
+    }
+    advanced.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    err << "quillmark ocr: " << startError << "\n";
+    return kExitFailure;
+  }
 
   bool failed = false, outputBroken = false;
   int pageNumber = 0;

@@ -45,6 +45,10 @@ struct OcrPagesPlan {
   int threads = 1;
   PageReadFunction read;
   GreyPageReadFunction readGrey;  // when set, pages are read with it instead of `read`
+  // When set, called on the loop's own thread while the first pages are read, before
+  // anything is written or reported (the network loading meanwhile is waited for here).
+  // False ends the run: `error` is reported alone, the pages are dropped.
+  std::function<bool(std::string& error)> start;
 };
 
 // The file of page `pageNumber` (from 1) among `pageCount` when several share one name:

@@ -3,6 +3,7 @@
 #define QUILLMARK_CLI_PAGE_READERS_H_
 
 #include "cli/network_evaluator.h"
+#include "cli/network_loading.h"
 #include "cli/ocr_pages.h"
 #include "reader/glyph_model.h"
 
@@ -13,10 +14,18 @@ namespace cli {
 // boxes from its segmenter, confidences from the network outputs. Thread-safe.
 PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
 
+// The same with a network still loading (which must outlive the function): each page is
+// cut and its glyphs encoded before it waits for the network. A page read with a network
+// that failed to load throws std::runtime_error with the reason.
+PageReadFunction classicPageReader(const NetworkLoading& network);
+
 // The reading path with `evaluator` and `model` (both must outlive the function): the page
 // prepared, cut into glyphs by components and read through the model. Thread-safe.
 GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
                                        const reader::GlyphModel& model);
+
+// The same with a network still loading, for which each page waits; throws as above.
+GreyPageReadFunction readingPageReader(const NetworkLoading& network);
 
 }  // namespace cli
 }  // namespace quillmark

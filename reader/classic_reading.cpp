@@ -48,39 +48,44 @@ Glyph readGlyph(const GlyphBox& box, const double* outputs, int outputCount) {
 
 }  // namespace
 
-ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEvaluator& evaluate,
-                               const GlyphSink& onGlyph) {
+ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph) {
   PageSegmenter segmenter;
   segmenter.image = &page;
   segmenter.segment();
-  const std::vector<TextLine> lines = segmenter.getLines();
+  ClassicGlyphs glyphs;
+  glyphs.width = page.GetWidth();
+  glyphs.height = page.GetHeight();
+  glyphs.lines = std::move(segmenter.lines);
+  glyphs.medianWidth = segmenter.medianWidth;
+  std::size_t boxes = 0;
+  for (const TextLine& line : glyphs.lines) boxes += line.boxes.size();
+  glyphs.inputs.reserve(boxes * kGlyphInputs);
 
-  std::vector<double> inputs;
-  int rows = 0;
   // One glyph image for the page, made anew by every scaleGlyph: an image object is cheap
-  // to fill but not to construct (it counts itself with the codec, under the codec's lock,
-  // which pages decoding on other threads hold).
+  // to fill but not to construct.
   CImage glyph;
-  for (std::size_t l = 0; l < lines.size(); ++l) {
-    for (std::size_t g = 0; g < lines[l].boxes.size(); ++g) {
-      scaleGlyph(page, lines[l].boxes[g], glyph);
+  for (std::size_t l = 0; l < glyphs.lines.size(); ++l) {
+    for (std::size_t g = 0; g < glyphs.lines[l].boxes.size(); ++g) {
+      scaleGlyph(page, glyphs.lines[l].boxes[g], glyph);
       if (onGlyph) onGlyph(static_cast<int>(l), static_cast<int>(g), glyph);
       const vadov::Vector encoded = GlyphEncoder(glyph);
       if (encoded.size() != static_cast<std::size_t>(kGlyphInputs)) {
         throw std::runtime_error("a glyph box of the page could not be scaled");
       }
-      inputs.insert(inputs.end(), encoded.begin(), encoded.end());
-      ++rows;
+      glyphs.inputs.insert(glyphs.inputs.end(), encoded.begin(), encoded.end());
+      ++glyphs.rows;
     }
   }
-  std::vector<double> outputs(static_cast<std::size_t>(rows) * outputCount);
-  if (rows > 0) evaluate(inputs.data(), rows, outputs.data());
+  return glyphs;
+}
 
+ClassicReading readClassicGlyphs(const ClassicGlyphs& glyphs, const double* outputs,
+                                 int outputCount) {
   ClassicReading reading;
-  reading.page.width = page.GetWidth();
-  reading.page.height = page.GetHeight();
+  reading.page.width = glyphs.width;
+  reading.page.height = glyphs.height;
   int row = 0;
-  for (const TextLine& textLine : lines) {
+  for (const TextLine& textLine : glyphs.lines) {
     Line line;
     std::string text;
     for (std::size_t g = 0; g < textLine.boxes.size(); ++g, ++row) {
@@ -88,7 +93,7 @@ ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEva
           textLine.boxes[g], &outputs[static_cast<std::size_t>(row) * outputCount], outputCount);
       const int spaces = g == 0 ? 0
                                 : spacesForGap(textLine.boxes[g].left - textLine.boxes[g - 1].right,
-                                               segmenter.medianWidth);
+                                               glyphs.medianWidth);
       text.append(spaces, ' ');
       text += glyph.text;
       if (g == 0 || spaces > 0) line.words.emplace_back();
@@ -99,6 +104,14 @@ ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEva
   }
   settleBoxes(reading.page);
   return reading;
+}
+
+ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEvaluator& evaluate,
+                               const GlyphSink& onGlyph) {
+  const ClassicGlyphs glyphs = encodeClassicPage(page, onGlyph);
+  std::vector<double> outputs(static_cast<std::size_t>(glyphs.rows) * outputCount);
+  if (glyphs.rows > 0) evaluate(glyphs.inputs.data(), glyphs.rows, outputs.data());
+  return readClassicGlyphs(glyphs, outputs.data(), outputCount);
 }
 
 }  // namespace reader

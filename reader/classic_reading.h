@@ -14,7 +14,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/page_segmenter.h"
 #include "image/cimage.h"
 #include "reader/page_result.h"
 
@@ -38,6 +40,23 @@ using GlyphSink = std::function<void(int line, int glyph, const CImage& image)>;
 // is the network's output count (outputs past the first 80 are ignored).
 ClassicReading readClassicPage(const CImage& page, int outputCount, const RowEvaluator& evaluate,
                                const GlyphSink& onGlyph = GlyphSink());
+
+// readClassicPage in two halves, so a page can be cut and encoded before the network is
+// there: first the page segmented and every glyph encoded, rows of 256 inputs in reading
+// order...
+struct ClassicGlyphs {
+  int width = 0;  // the page's
+  int height = 0;
+  std::vector<TextLine> lines;
+  int medianWidth = 0;
+  std::vector<double> inputs;
+  int rows = 0;
+};
+ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph = GlyphSink());
+
+// ... then the network's outputs for those rows (rows x outputCount) read as the page.
+ClassicReading readClassicGlyphs(const ClassicGlyphs& glyphs, const double* outputs,
+                                 int outputCount);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -267,6 +267,9 @@ TEST_F(ToolTest, HarvestWritesSamplesAndReportsACountMismatch) {
   expectOneLineError(r, 1, "harvest");
   EXPECT_NE(r.err.find("no folder '" + (folder_ / "no/such") + "'"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(folder_.path() / "no"));
+  for (const char* name : {"text", "dump", "out.txt"}) {
+    EXPECT_FALSE(fs::exists(folder_.path() / name)) << name;
+  }
 }
 
 // Harvests running at the same time into one folder each keep every sample.
@@ -497,6 +500,12 @@ TEST_F(ToolTest, OcrNamesWhatItCannotRead) {
       {{"ocr", "-", "-e", constantNetwork()}, "standard input is empty"},
       {{"ocr", pagePath, "-e", folder_ / "none.net"}, "Couldn't open the file for reading"},
       {{"ocr", pagePath, "-e", folder_ / "garbage.net"}, "MultiLayerNetwork::MultiLayerNetwork()"},
+      // The network alone is named, though a page is missing too, and no folder is made.
+      {{"ocr", folder_ / "none.png", pagePath, "-e", folder_ / "garbage.net", "--output-dir",
+        folder_ / "text", "--dump", folder_ / "dump"},
+       "MultiLayerNetwork::MultiLayerNetwork()"},
+      {{"ocr", pagePath, "--classic", "-e", folder_ / "garbage.net", "-o", folder_ / "out.txt"},
+       "MultiLayerNetwork::MultiLayerNetwork()"},
       {{"ocr", pagePath, "-e", constantNetwork(100)},
        "(100 inputs, 80 outputs) records no glyph model and is not a classic 256-80 network"},
       {{"ocr", pagePath, "--classic", "-e", constantNetwork(100)}, "has 100 inputs"},

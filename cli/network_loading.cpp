@@ -1,0 +1,60 @@
+#include "cli/network_loading.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "cli/signal_cleanup.h"
+#include "reader/model_for_network.h"
+
+namespace quillmark {
+namespace cli {
+
+NetworkLoading::NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads)
+    : loaded_(done_.get_future().share()) {
+  try {
+    thread_ = std::thread(&NetworkLoading::load, this, path, pass, evaluationThreads);
+  } catch (const std::system_error&) {
+    load(path, pass, evaluationThreads);
+  }
+}
+
+NetworkLoading::~NetworkLoading() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool NetworkLoading::wait(std::string& error) const {
+  loaded_.wait();
+  if (!evaluator_) error = error_;
+  return evaluator_ != nullptr;
+}
+
+void NetworkLoading::load(const std::string& path, RecognitionPass pass, int evaluationThreads) {
+  const SignalBlock toTheMainThread;
+  std::unique_ptr<vadov::TwoLayerNetwork> spare;
+  try {
+    std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(path, error_, pass);
+    if (network && pass == RecognitionPass::kReading) {
+      std::string why;
+      model_ = reader::modelForNetwork(*network, why);
+      if (!model_) {
+        error_ = "network '" + path + "': " + why;
+        network.reset();
+      }
+    }
+    if (network) {
+      auto evaluator = std::make_unique<NetworkEvaluator>(std::move(network), evaluationThreads);
+      spare = evaluator->takeSpareNetwork();
+      evaluator_ = std::move(evaluator);
+    }
+  } catch (const std::bad_alloc&) {
+    evaluator_.reset();
+    error_ = "out of memory reading network '" + path + "'";
+  }
+  done_.set_value();
+  // Freed once the pages can be read: its hundred thousand links take milliseconds.
+  spare.reset();
+}
+
+}  // namespace cli
+}  // namespace quillmark
