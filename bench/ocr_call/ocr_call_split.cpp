@@ -1,0 +1,186 @@
+// Where the time of a one-page `quillmark ocr --classic` call goes. Runs the tool on the
+// page as a whole process (the figure a user sees), times the tool's start alone (a call
+// that only prints its usage), then repeats the call's steps in this process, each timed
+// on its own: load the network (the library's reader, the tool's checks, packing it for
+// evaluation), decode the page, segment it, scale and encode its glyphs, evaluate the
+// network on them, the rest of the reading (outputs to characters, words and boxes),
+// write the text, and free the network. Prints one table of medians.
+// Usage: ocr_call_split TOOL NET PAGE [RUNS]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/network_evaluator.h"
+#include "cli/page_formats.h"
+#include "cli/page_readers.h"
+#include "cli/recognize_pages.h"
+#include "engine/glyph_encoder.h"
+#include "engine/glyph_scaler.h"
+#include "engine/page_segmenter.h"
+#include "image/cimage.h"
+#include "neuralnet/two_layer_network.h"
+#include "reader/classic_reading.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace cli = quillmark::cli;
+
+double millisecondsOf(const std::function<void()>& step) {
+  const Clock::time_point start = Clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One run of the tool with its output discarded; exits on failure.
+void runTool(const std::vector<std::string>& args) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) > 2) {
+    std::fprintf(stderr, "ocr_call_split: %s failed\n", args[0].c_str());
+    std::exit(1);
+  }
+}
+
+std::string loadAverage() {
+  std::string average = "?";
+  std::ifstream in("/proc/loadavg");
+  in >> average;
+  return average;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "ocr_call_split: %s\n", message.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: ocr_call_split TOOL NET PAGE [RUNS]\n");
+    return 2;
+  }
+  const std::string tool = argv[1], net = argv[2], page = argv[3];
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 21;
+  const std::string output = "/dev/null";
+
+  std::vector<double> whole, start, read, check, pack, load, decode, segment, scale, evaluate, rest,
+      write, release;
+  std::size_t glyphs = 0;
+  std::string text;
+  for (int run = 0; run < runs; ++run) {
+    whole.push_back(millisecondsOf([&] {
+      runTool({tool, "ocr", "--classic", "-e", net, page, "-o", output});
+    }));
+    start.push_back(millisecondsOf([&] { runTool({tool, "--help"}); }));
+
+    // The library's reader alone, then the tool's whole load: its checks and the packing
+    // for evaluation are the difference.
+    std::unique_ptr<vadov::TwoLayerNetwork> network;
+    read.push_back(millisecondsOf([&] { network.reset(new vadov::TwoLayerNetwork(net.c_str())); }));
+    network.reset();
+    std::unique_ptr<cli::NetworkEvaluator> evaluator;
+    std::string error;
+    std::vector<double> parts(2);
+    const double loading = millisecondsOf([&] {
+      parts[0] = millisecondsOf([&] {
+        network = cli::loadRecognitionNetwork(net, error, cli::RecognitionPass::kClassic);
+      });
+      if (network) {
+        parts[1] = millisecondsOf(
+            [&] { evaluator = std::make_unique<cli::NetworkEvaluator>(std::move(network)); });
+      }
+    });
+    if (!evaluator) fail(error);
+    check.push_back(parts[0] - read.back());
+    pack.push_back(parts[1]);
+    load.push_back(loading);
+
+    quillmark::CImage image;
+    decode.push_back(millisecondsOf([&] {
+      if (!image.Load(page.c_str())) fail("cannot load " + page);
+    }));
+    quillmark::PageSegmenter segmenter;
+    segment.push_back(millisecondsOf([&] {
+      segmenter.image = &image;
+      segmenter.segment();
+    }));
+    // The reader's steps one by one on the boxes found, then the reader as the tool runs
+    // it: what it spends beyond them is the rest (outputs to characters, words, boxes).
+    std::vector<double> inputs;
+    glyphs = 0;
+    scale.push_back(millisecondsOf([&] {
+      quillmark::CImage glyph;
+      for (const quillmark::TextLine& line : segmenter.lines) {
+        for (const quillmark::GlyphBox& box : line.boxes) {
+          quillmark::scaleGlyph(image, box, glyph);
+          const vadov::Vector encoded = quillmark::GlyphEncoder(glyph);
+          inputs.insert(inputs.end(), encoded.begin(), encoded.end());
+          ++glyphs;
+        }
+      }
+    }));
+    std::vector<double> outputs(glyphs * static_cast<std::size_t>(evaluator->outputCount()));
+    evaluate.push_back(millisecondsOf(
+        [&] { evaluator->evaluate(inputs.data(), static_cast<int>(glyphs), outputs.data()); }));
+    const cli::PageReadFunction readPage = cli::classicPageReader(*evaluator);
+    cli::PageText result;
+    rest.push_back(millisecondsOf([&] { result = readPage(image, {}); }) - segment.back() -
+                   scale.back() - evaluate.back());
+    write.push_back(millisecondsOf([&] {
+      std::ofstream out(output, std::ios::binary);
+      out << result.text << "\f";
+    }));
+    text = result.text;
+    release.push_back(millisecondsOf([&] { evaluator.reset(); }));
+  }
+
+  const double steps = median(start) + median(load) + median(decode) + median(segment) +
+                       median(scale) + median(evaluate) + median(rest) + median(write) +
+                       median(release);
+  std::printf("one-page ocr --classic: %s, %zu glyphs, %d runs, load average %s\n\n", page.c_str(),
+              glyphs, runs, loadAverage().c_str());
+  std::printf("| step | ms (median) |\n|---|---|\n");
+  std::printf("| start (the tool printing its usage) | %.2f |\n", median(start));
+  std::printf("| load the network | %.2f |\n", median(load));
+  std::printf("| - the library's reader | %.2f |\n", median(read));
+  std::printf("| - the tool's checks | %.2f |\n", median(check));
+  std::printf("| - packing for evaluation | %.2f |\n", median(pack));
+  std::printf("| decode the page | %.2f |\n", median(decode));
+  std::printf("| segment | %.2f |\n", median(segment));
+  std::printf("| scale and encode the glyphs | %.2f |\n", median(scale));
+  std::printf("| evaluate the network | %.2f |\n", median(evaluate));
+  std::printf("| the rest of recognising | %.2f |\n", median(rest));
+  std::printf("| write | %.2f |\n", median(write));
+  std::printf("| free the network | %.2f |\n", median(release));
+  std::printf("| sum of the steps | %.2f |\n", steps);
+  std::printf("| whole call (a process) | %.2f |\n", median(whole));
+  return text.empty() ? 1 : 0;
+}
