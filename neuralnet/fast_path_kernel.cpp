@@ -203,13 +203,19 @@ void errorSums(const PackedLayer& above, const double* err, int h, double* sums)
   for (int a = 0; a < A; ++a) store(sums + h + 2 * a, acc[a]);
 }
 
+// What an update sweep also sums, lane by lane from 0 in source order: nothing, the next
+// input over the moved weights (its evaluation), or the sources over the weights as they
+// were (a team member's hidden error sums over its copy of the links above).
+enum class Sweep { kUpdate, kUpdateThenSum, kSumThenUpdate };
+
 // The changes of one strip, source by source: change = (x * error) * rate + momentum *
-// previous, applied at once; with Fused the next input's sums over the moved weights are
-// formed in the same sweep. With Binary every source value is 1 or a zero, for which
-// x * errorRate is exactly (x * error) * rate (the caller rules out an errorRate that
-// overflowed): one multiplication instead of two. The strip's error terms stay in registers.
-template <bool Binary, bool Fused>
+// previous, applied at once, with the sums of `S` formed in the same sweep. With Binary
+// every source value is 1 or a zero, for which x * errorRate is exactly (x * error) * rate
+// (the caller rules out an errorRate that overflowed): one multiplication instead of two. The
+// strip's error terms stay in registers.
+template <bool Binary, Sweep S>
 struct UpdateStrips {
+  static constexpr bool kSums = S != Sweep::kUpdate;
   template <int V>
   struct Strip {
     static void run(int j0, PackedLayer& layer, const double* input, const double* nextInput,
@@ -227,20 +233,22 @@ struct UpdateStrips {
       double* run = layer.links() + layer.runStart(0, j0);
       for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
         const Pair x = broadcast(input[i]);
-        const Pair next = broadcast(Fused ? nextInput[i] : 0.0);
+        const Pair next = broadcast(S == Sweep::kUpdateThenSum ? nextInput[i] : 0.0);
         double* w = run;
         double* p = run + 2 * V;
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
           const Pair term = Binary ? mul(x, coefficient[v]) : mul(mul(x, coefficient[v]), rate);
           const Pair change = add(term, mul(alpha, load(p + 2 * v)));
-          const Pair moved = add(load(w + 2 * v), change);
+          const Pair old = load(w + 2 * v);
+          const Pair moved = add(old, change);
           store(w + 2 * v, moved);
           store(p + 2 * v, change);
-          if (Fused) acc[v] = add(acc[v], mul(moved, next));
+          if (S == Sweep::kUpdateThenSum) acc[v] = add(acc[v], mul(moved, next));
+          if (S == Sweep::kSumThenUpdate) acc[v] = add(acc[v], mul(old, x));
         }
       }
-      if (Fused) {
+      if (kSums) {
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) store(nextActivation + j0 + 2 * v, acc[v]);
       }
@@ -252,7 +260,7 @@ struct UpdateStrips {
 // UpdateStrips for one full strip, four neurons to a register: the same operations per lane.
 // Raw pointers only, so that nothing shared with code built for plain x86-64 gets compiled
 // for AVX here.
-template <bool Binary, bool Fused>
+template <bool Binary, Sweep S>
 __attribute__((target("avx"))) void updateFullStripWide(
     double* run, int sources, const double* coefficients, const double* input,
     const double* nextInput, double learningRate, double momentum, double* nextActivation) {
@@ -268,7 +276,7 @@ __attribute__((target("avx"))) void updateFullStripWide(
   const __m256d alpha = _mm256_set1_pd(momentum);
   for (int i = 0; i < sources; ++i, run += 2 * PackedLayer::kStrip) {
     const __m256d x = _mm256_set1_pd(input[i]);
-    const __m256d next = _mm256_set1_pd(Fused ? nextInput[i] : 0.0);
+    const __m256d next = _mm256_set1_pd(S == Sweep::kUpdateThenSum ? nextInput[i] : 0.0);
     double* w = run;
     double* p = run + PackedLayer::kStrip;
     for (int v = 0; v < kHalves; ++v) {
@@ -276,19 +284,21 @@ __attribute__((target("avx"))) void updateFullStripWide(
                                   : _mm256_mul_pd(_mm256_mul_pd(x, coefficient[v]), rate);
       const __m256d change =
           _mm256_add_pd(term, _mm256_mul_pd(alpha, _mm256_loadu_pd(p + kLanes * v)));
-      const __m256d moved = _mm256_add_pd(_mm256_loadu_pd(w + kLanes * v), change);
+      const __m256d old = _mm256_loadu_pd(w + kLanes * v);
+      const __m256d moved = _mm256_add_pd(old, change);
       _mm256_storeu_pd(w + kLanes * v, moved);
       _mm256_storeu_pd(p + kLanes * v, change);
-      if (Fused) acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(moved, next));
+      if (S == Sweep::kUpdateThenSum) acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(moved, next));
+      if (S == Sweep::kSumThenUpdate) acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(old, x));
     }
   }
-  if (Fused) {
+  if (S != Sweep::kUpdate) {
     for (int v = 0; v < kHalves; ++v) _mm256_storeu_pd(nextActivation + kLanes * v, acc[v]);
   }
 }
 #endif
 
-template <bool Binary, bool Fused>
+template <bool Binary, Sweep S>
 void updateLayer(PackedLayer& layer, NeuronRange range, const double* input,
                  const double* nextInput, double learningRate, double momentum,
                  double* nextActivation) {
@@ -298,14 +308,14 @@ void updateLayer(PackedLayer& layer, NeuronRange range, const double* input,
   if (wideLanes) {
     const double* coefficients = (Binary ? layer.errorRate : layer.error).data();
     for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
-      updateFullStripWide<Binary, Fused>(layer.links() + layer.runStart(0, j0), layer.sources,
-                                         coefficients + j0, input, nextInput, learningRate,
-                                         momentum, nextActivation + j0);
+      updateFullStripWide<Binary, S>(layer.links() + layer.runStart(0, j0), layer.sources,
+                                     coefficients + j0, input, nextInput, learningRate, momentum,
+                                     nextActivation + j0);
     }
   }
 #endif
-  forEachStrip<UpdateStrips<Binary, Fused>::template Strip>(j0, end, layer, input, nextInput,
-                                                            learningRate, momentum, nextActivation);
+  forEachStrip<UpdateStrips<Binary, S>::template Strip>(j0, end, layer, input, nextInput,
+                                                        learningRate, momentum, nextActivation);
 }
 
 // The slope derivative(activation) of neuron j. sigmoidDerivative is s * (1 - s) with
@@ -437,16 +447,18 @@ void PackedNetwork::updateRange(int c, int l, const double* input, const double*
   }
   for (int i = 0; i < layer.sources && binary; ++i) binary = in[i] == 1.0 || in[i] == 0.0;
   double* nextActivation = layer.activation[n].data();
+  constexpr Sweep kFused = Sweep::kUpdateThenSum;
+  constexpr Sweep kAlone = Sweep::kUpdate;
   if (binary) {
     if (next) {
-      updateLayer<true, true>(layer, range, in, next, learningRate, momentum, nextActivation);
+      updateLayer<true, kFused>(layer, range, in, next, learningRate, momentum, nextActivation);
     } else {
-      updateLayer<true, false>(layer, range, in, next, learningRate, momentum, nextActivation);
+      updateLayer<true, kAlone>(layer, range, in, next, learningRate, momentum, nextActivation);
     }
   } else if (next) {
-    updateLayer<false, true>(layer, range, in, next, learningRate, momentum, nextActivation);
+    updateLayer<false, kFused>(layer, range, in, next, learningRate, momentum, nextActivation);
   } else {
-    updateLayer<false, false>(layer, range, in, next, learningRate, momentum, nextActivation);
+    updateLayer<false, kAlone>(layer, range, in, next, learningRate, momentum, nextActivation);
   }
   for (int j = range.begin; j < range.end; ++j) {
     if (layer.hasBias[j]) layer.bias[j] += layer.errorRate[j];
@@ -472,26 +484,20 @@ void PackedNetwork::hiddenErrorsFromRows(int c, int l, NeuronRange range, Packed
                                          double momentum) {
   if (rows.size == 0) return;
   PackedLayer& layer = layers[l];
-  // The sums: each row from 0 over the errors above in order, as errorSums adds them.
-  double* sums = rows.activation[0].data();
-  int j0 = 0;
-#if QUILLMARK_WIDE_LANES
-  if (wideLanes) {
-    for (; j0 + PackedLayer::kStrip <= rows.stride; j0 += PackedLayer::kStrip) {
-      sumFullStripWide(rows.links() + rows.runStart(0, j0), rows.sources, aboveErrors, sums + j0);
-    }
+  for (int j = 0; j < rows.size; ++j) {
+    rows.error[j] = layer.output[c][range.begin + j];  // the source value of the row's links
   }
-#endif
-  forEachStrip<SumStrip>(j0, rows.stride, static_cast<const PackedLayer&>(rows), aboveErrors, sums);
+  // change = (source * error) * rate + momentum * previous, with the source as the lane's
+  // coefficient and the error as the broadcast value: the same product, factors swapped. The
+  // sums in the same sweep, over the weights before they move: each row from 0 over the errors
+  // above in order, as errorSums adds them.
+  double* sums = rows.activation[0].data();
+  updateLayer<false, Sweep::kSumThenUpdate>(rows, NeuronRange{0, rows.size}, aboveErrors, nullptr,
+                                            learningRate, momentum, sums);
   for (int j = 0; j < rows.size; ++j) {
     const int h = range.begin + j;
     layer.error[h] = slopeOf(layer, c, h) * sums[j];
-    rows.error[j] = layer.output[c][h];  // the source value of the row's links
   }
-  // change = (source * error) * rate + momentum * previous, with the source as the lane's
-  // coefficient and the error as the broadcast value: the same product, factors swapped.
-  updateLayer<false, false>(rows, NeuronRange{0, rows.size}, aboveErrors, nullptr, learningRate,
-                            momentum, rows.activation[1].data());
 }
 
 }  // namespace detail

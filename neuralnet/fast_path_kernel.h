@@ -5,12 +5,40 @@
 #define QUILLMARK_NEURALNET_FAST_PATH_KERNEL_H_
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "neuralnet/common.h"
 
 namespace vadov {
 namespace detail {
+
+// Memory that starts on a cache line. The threads of a training team own whole strips of a
+// layer, one line of each of its value arrays: none then writes a line another writes.
+template <typename T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::size_t kLine = 64;
+
+  CacheLineAllocator() = default;
+  template <typename U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kLine)));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(kLine)); }
+
+  template <typename U>
+  bool operator==(const CacheLineAllocator<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const CacheLineAllocator<U>&) const {
+    return false;
+  }
+};
+using LineVector = std::vector<double, CacheLineAllocator<double>>;
 
 // One layer after the input layer. Links are kept in strips of up to 8 neighbouring
 // neurons; within a strip, source by source, the strip's weights and then its previous
@@ -26,14 +54,14 @@ struct PackedLayer {
   ActivationFunction derivative = nullptr;
   std::vector<double> storage;  // the strips, from `offset` on (cache line aligned)
   std::size_t offset = 0;
-  std::vector<double> bias;            // stride; 0 where the neuron has no bias
+  LineVector bias;                     // stride; 0 where the neuron has no bias
   std::vector<unsigned char> hasBias;  // size
   // The values of two presentations: the pair in hand and the next one, evaluated on the
   // moved weights in the same sweep.
-  std::vector<double> activation[2];
-  std::vector<double> output[2];
-  std::vector<double> error;      // stride, padding 0
-  std::vector<double> errorRate;  // error * learningRate (also the bias change)
+  LineVector activation[2];
+  LineVector output[2];
+  LineVector error;      // stride, padding 0
+  LineVector errorRate;  // error * learningRate (also the bias change)
 
   void resize(int sourceCount, int neuronCount);
 

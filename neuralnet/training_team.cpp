@@ -13,6 +13,8 @@
 #include <thread>
 #if defined(__linux__)
 #include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -49,56 +51,147 @@ void cpuRelax() {
 #endif
 }
 
-// Members wait here for each other. The phases between two waits last microseconds, so a
-// member spins first; one that waits longer (a busy machine) sleeps until the last arrives.
+// Members wait here for each other: a dissemination barrier. In round r member m tells
+// member m + 2^r and waits to hear from member m - 2^r, so after log2(members) rounds each has
+// heard from all, and no cache line is written by more than one member (a shared counter
+// costs a transfer of its line per member, one after the other). The phases between two waits
+// last microseconds, so a member spins first; one that waits longer (a busy machine) sleeps
+// until its partner arrives.
 class Barrier {
  public:
-  void setCount(int count) { count_.store(count, std::memory_order_relaxed); }
+  static constexpr int kMaxMembers = kMaxTeamSize;
 
-  void wait() {
-    const unsigned generation = generation_.load(std::memory_order_acquire);
-    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
-        count_.load(std::memory_order_relaxed)) {
-      arrived_.store(0, std::memory_order_relaxed);
-      generation_.store(generation + 1, std::memory_order_seq_cst);
-      if (sleepers_.load(std::memory_order_seq_cst) > 0) wakeAll();
-      return;
+  // Only while no member waits.
+  void reset(int count) {
+    count_ = count;
+    for (Member& member : members_) {
+      member.passed = 0;
+      for (Flag& flag : member.heard) flag.word.store(0, std::memory_order_relaxed);
     }
-    for (int spins = 0; spins < kSpins; ++spins) {
-      if (generation_.load(std::memory_order_acquire) != generation) return;
-      cpuRelax();
+  }
+
+  void wait(int m) {
+    if (count_ <= 1) return;
+    Member& me = members_[m];
+    const unsigned target = 2u * ++me.passed;  // flag words count passes twice; bit 0: asleep
+    for (int round = 0, distance = 1; distance < count_; ++round, distance *= 2) {
+      Flag& partner = members_[(m + distance) % count_].heard[round];
+      if (partner.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(partner);
+      await(me.heard[round], target);
     }
-    sleepers_.fetch_add(1, std::memory_order_seq_cst);
-    while (generation_.load(std::memory_order_seq_cst) == generation) sleep(generation);
-    sleepers_.fetch_sub(1, std::memory_order_relaxed);
   }
 
  private:
-  static constexpr int kSpins = 2000;  // some 50 µs here
+  static constexpr int kRounds = 6;  // enough for kMaxMembers
+  static_assert(kMaxMembers <= 1 << kRounds, "rounds");
+  static constexpr int kSpins = 2500;  // some 100 µs here
+
+  struct alignas(64) Flag {
+    std::atomic<unsigned> word{0};
+  };
+  struct Member {
+    Flag heard[kRounds];  // written by this round's partner, read by this member
+    alignas(64) unsigned passed = 0;
+  };
+
+  // Counts wrap; a flag is never more than one pass ahead of its reader or behind it.
+  static bool reached(unsigned word, unsigned target) {
+    return static_cast<int>((word & ~1u) - target) >= 0;
+  }
+
+  static void await(Flag& flag, unsigned target) {
+    for (int spins = 0; spins < kSpins; ++spins) {
+      if (reached(flag.word.load(std::memory_order_acquire), target)) return;
+      cpuRelax();
+    }
+    unsigned word = flag.word.load(std::memory_order_acquire);
+    while (!reached(word, target)) {
+      // Marked asleep, or the partner came first (the exchange fails and shows its pass).
+      if ((word & 1u) ||
+          flag.word.compare_exchange_weak(word, word | 1u, std::memory_order_acq_rel)) {
+        sleep(flag, word | 1u);
+        word = flag.word.load(std::memory_order_acquire);
+      }
+    }
+  }
 
 #if defined(__linux__)
-  // The kernel compares the generation before it sleeps: a wake cannot be missed.
-  void sleep(unsigned generation) {
-    syscall(SYS_futex, reinterpret_cast<unsigned*>(&generation_), FUTEX_WAIT_PRIVATE, generation,
-            nullptr, nullptr, 0);
+  // The kernel compares the word before it sleeps: a wake cannot be missed.
+  static void sleep(Flag& flag, unsigned word) {
+    syscall(SYS_futex, reinterpret_cast<unsigned*>(&flag.word), FUTEX_WAIT_PRIVATE, word, nullptr,
+            nullptr, 0);
   }
-  void wakeAll() {
-    syscall(SYS_futex, reinterpret_cast<unsigned*>(&generation_), FUTEX_WAKE_PRIVATE, INT_MAX,
+  static void wake(Flag& flag) {
+    syscall(SYS_futex, reinterpret_cast<unsigned*>(&flag.word), FUTEX_WAKE_PRIVATE, INT_MAX,
             nullptr, nullptr, 0);
   }
 #else
-  void sleep(unsigned) {
+  static void sleep(Flag&, unsigned) {
     std::this_thread::yield();
   }
-  void wakeAll() {}
+  static void wake(Flag&) {}
 #endif
 
-  std::atomic<int> count_{1};
-  std::atomic<int> arrived_{0};
-  std::atomic<unsigned> generation_{0};
-  std::atomic<int> sleepers_{0};
+  int count_ = 1;
+  Member members_[kMaxMembers];
 };
 static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned), "futex word");
+
+// Each member on a processor of its own for the whole training, so that its share of the
+// weights stays in that processor's cache: a member the scheduler moves takes a cold cache
+// along, and two on one processor wait for each other at every phase. The caller stays where
+// it is and gets its own affinity back at the end. Nothing is pinned where the process may
+// use fewer processors than there are members, or where the system refuses.
+class Placement {
+ public:
+  void begin(int members) {
+#if defined(__linux__)
+    processors_.clear();
+    if (pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) != 0) return;
+    if (CPU_COUNT(&saved_) < members) return;
+    const int here = sched_getcpu();
+    if (here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &saved_)) processors_.push_back(here);
+    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(processors_.size()) < members; ++cpu) {
+      if (CPU_ISSET(cpu, &saved_) && cpu != here) processors_.push_back(cpu);
+    }
+    if (static_cast<int>(processors_.size()) < members) {
+      processors_.clear();
+      return;
+    }
+    pin(0);
+#else
+    (void)members;
+#endif
+  }
+
+  // From member m's own thread.
+  void pin(int m) {
+#if defined(__linux__)
+    if (m >= static_cast<int>(processors_.size())) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processors_[m], &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+#else
+    (void)m;
+#endif
+  }
+
+  // From the caller's thread, once the helpers are gone.
+  void end() {
+#if defined(__linux__)
+    if (processors_.empty()) return;
+    processors_.clear();
+    pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+#endif
+  }
+
+ private:
+#if defined(__linux__)
+  cpu_set_t saved_;
+  std::vector<int> processors_;  // [member]
+#endif
+};
 #endif
 
 }  // namespace
@@ -119,7 +212,7 @@ int teamSize(const PackedNetwork& packed, int requested) {
     links += static_cast<long long>(layer.sources) * layer.size;
     widest = std::max(widest, stripsOf(layer.size));
   }
-  long long size = std::min(requested, widest);
+  long long size = std::min({requested, widest, kMaxTeamSize});
   const int perThread = minimumLinksPerThread.load();
   if (perThread > 0) size = std::min(size, links / perThread);
   return static_cast<int>(std::max(1LL, size));
@@ -147,7 +240,7 @@ struct TrainingTeam::Shared {
   std::vector<std::vector<NeuronRange>> ranges;  // [member][layer]
   // Each member's own copy of all the output errors, for its hidden error sums: computing
   // them all is cheaper than waiting for the others' share.
-  std::vector<std::vector<double>> outputErrors;
+  std::vector<LineVector> outputErrors;
   // [member][layer]: the member's copy of the links from its neurons of the layer to the
   // layer above (PackedNetwork::rowsAbove), which its error sums read and it moves itself.
   std::vector<std::vector<PackedLayer>> rows;
@@ -159,9 +252,10 @@ struct TrainingTeam::Shared {
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
 #if QUILLMARK_TRAINING_THREADS
-  Barrier start;
-  Barrier phase;
+  Barrier barrier;
+  std::atomic<bool> go{false};  // the barrier is set for the members that started
   std::vector<std::thread> helpers;
+  Placement placement;
 #endif
 
   Job& post(Kind kind) {
@@ -171,9 +265,11 @@ struct TrainingTeam::Shared {
     return job;
   }
 
-  void waitForPhase() {
+  void waitForPhase(int m) {
 #if QUILLMARK_TRAINING_THREADS
-    if (members > 1) phase.wait();
+    barrier.wait(m);
+#else
+    (void)m;
 #endif
   }
 
@@ -200,7 +296,7 @@ struct TrainingTeam::Shared {
     const int top = static_cast<int>(packed.layers.size()) - 1;
     if (job.kind == Kind::kForward) {
       for (int l = 0; l <= top; ++l) {
-        if (l > 0) waitForPhase();
+        if (l > 0) waitForPhase(m);
         guarded([&] { packed.forwardRange(l, job.input, job.slot, mine[l]); });
       }
       return;
@@ -222,13 +318,13 @@ struct TrainingTeam::Shared {
           packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
                                       job.momentum);
         });
-        if (l > 0) waitForPhase();  // the next layer down sums over all of these errors
+        if (l > 0) waitForPhase(m);  // the next layer down sums over all of these errors
       }
     }
     // A member's first update needs only its own errors; every further layer waits for all
     // the values below it, and for every read of its weights by the error sums.
     for (int l = 0; l <= top; ++l) {
-      if (l > 0) waitForPhase();
+      if (l > 0) waitForPhase(m);
       guarded([&] {
         packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
       });
@@ -237,7 +333,7 @@ struct TrainingTeam::Shared {
 
   void computeRanges(PackedNetwork& packed) {
     ranges.assign(members, {});
-    outputErrors.assign(members, std::vector<double>(packed.layers.back().stride));
+    outputErrors.assign(members, LineVector(packed.layers.back().stride));
     rows.assign(members, {});
     for (int m = 0; m < members; ++m) {
       for (const PackedLayer& layer : packed.layers) {
@@ -268,13 +364,16 @@ void TrainingTeam::startHelpers(int threads) {
   // Every helper waits at the start for its first job; the count is settled before the caller
   // first arrives there.
   shared.posted = 0;
-  shared.start.setCount(threads);
+  shared.go.store(false, std::memory_order_relaxed);
+  if (threads > 1) shared.placement.begin(threads);
   for (int m = 1; m < threads; ++m) {
     try {
       shared.helpers.emplace_back([this, m] {
         Shared& s = *shared_;
+        s.placement.pin(m);
+        while (!s.go.load(std::memory_order_acquire)) std::this_thread::yield();
         for (unsigned taken = 0;; ++taken) {
-          s.start.wait();
+          s.barrier.wait(m);
           Shared::Job& job = s.jobs[taken % 2];
           if (job.kind == Shared::Kind::kStop) return;
           s.run(packed_, job, m);
@@ -285,8 +384,8 @@ void TrainingTeam::startHelpers(int threads) {
     }
   }
   shared.members = static_cast<int>(shared.helpers.size()) + 1;
-  shared.start.setCount(shared.members);
-  shared.phase.setCount(shared.members);
+  shared.barrier.reset(shared.members);
+  shared.go.store(true, std::memory_order_release);
 #else
   (void)threads;
 #endif
@@ -296,11 +395,13 @@ void TrainingTeam::startHelpers(int threads) {
 void TrainingTeam::stopHelpers() {
   Shared& shared = *shared_;
 #if QUILLMARK_TRAINING_THREADS
-  if (shared.helpers.empty()) return;
-  shared.post(Shared::Kind::kStop);
-  shared.start.wait();
-  for (std::thread& helper : shared.helpers) helper.join();
-  shared.helpers.clear();
+  if (!shared.helpers.empty()) {
+    shared.post(Shared::Kind::kStop);
+    shared.barrier.wait(0);
+    for (std::thread& helper : shared.helpers) helper.join();
+    shared.helpers.clear();
+  }
+  shared.placement.end();
 #endif
   shared.members = 1;
   shared.computeRanges(packed_);
@@ -370,7 +471,7 @@ void TrainingTeam::forward(const double* input, int slot) {
   job.input = input;
   job.slot = slot;
 #if QUILLMARK_TRAINING_THREADS
-  if (shared.members > 1) shared.start.wait();
+  if (shared.members > 1) shared.barrier.wait(0);
 #endif
   shared.run(packed_, job, 0);
 }
@@ -387,7 +488,7 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   job.learningRate = learningRate;
   job.momentum = momentum;
 #if QUILLMARK_TRAINING_THREADS
-  if (shared.members > 1) shared.start.wait();
+  if (shared.members > 1) shared.barrier.wait(0);
 #endif
   shared.run(packed_, job, 0);
   // The others read the job's copy of the value set, not packed.current.

@@ -9,6 +9,8 @@
 //
 // The team is driven from one thread (the caller's, which works as member 0); its calls are
 // not for use from several threads. Helper threads live from construction to finish(). On
+// Linux every member, the caller too, is pinned to a processor of its own (among those the
+// process may use) while the team has helpers; finish() gives the caller its affinity back. On
 // Windows the library starts no threads: a team there always has one member.
 #ifndef QUILLMARK_NEURALNET_TRAINING_TEAM_H_
 #define QUILLMARK_NEURALNET_TRAINING_TEAM_H_
@@ -21,9 +23,12 @@
 namespace vadov {
 namespace detail {
 
+// The most threads a team has.
+constexpr int kMaxTeamSize = 64;
+
 // How many threads training `packed` on `requested` threads uses: fewer when the network is
 // too small for each to have at least a set number of links (threads would cost more than they
-// save), never more than its widest layer has strips, at least 1.
+// save), never more than its widest layer has strips nor kMaxTeamSize, at least 1.
 int teamSize(const PackedNetwork& packed, int requested);
 
 // The links per thread below which teamSize takes fewer threads; returns the previous value.

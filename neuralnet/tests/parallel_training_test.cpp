@@ -14,6 +14,11 @@
 #include "neuralnet/training_team.h"
 #include "neuralnet/vadov.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace {
 
 using vadov::MultiLayerNetwork;
@@ -41,7 +46,9 @@ class EveryNetworkSplits : public ::testing::Test {
   int trial_;
 };
 
-const int kThreadCounts[] = {2, 3, 8};
+// Members meet in rounds with partners 1, 2, 4 ... places on: counts that are not powers of two
+// wrap around, and 16 takes a fourth round.
+const int kThreadCounts[] = {2, 3, 5, 8, 16};
 
 // The message of the exception that ended training ("" if none).
 std::string train(MultiLayerNetwork& net, TrainingSet& set, int threads, int epochs, double rate,
@@ -194,6 +201,29 @@ TEST(ParallelTrainingTest, ThreadsAreASettingOfTheNetworkAndPayOnlyOnLargeOnes) 
   large.layers[1].resize(320, 80);
   EXPECT_EQ(vadov::detail::teamSize(large, 1), 1);
   EXPECT_EQ(vadov::detail::teamSize(large, 8), 8);
+  vadov::detail::PackedNetwork huge;
+  huge.layers.resize(1);
+  huge.layers[0].resize(1024, 1024);
+  EXPECT_EQ(vadov::detail::teamSize(huge, 1000), vadov::detail::kMaxTeamSize);
 }
+
+#if defined(__linux__)
+// Members are pinned to processors while they train; the caller's own affinity comes back,
+// after a whole training and after one an exception ends.
+TEST_F(EveryNetworkSplits, TrainingGivesTheCallerItsProcessorsBack) {
+  cpu_set_t before;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+  for (int failAt : {0, 3}) {
+    SCOPED_TRACE(failAt);
+    auto net = makeNetwork({20, 33, 4}, 5);
+    TrainingSet pairs = makeSet(20, 4, 4);
+    FailingSet set(pairs, failAt == 0 ? 1000 : failAt);
+    train(*net, set, 4, 3, 0.3, 0.5);
+    cpu_set_t after;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&before, &after));
+  }
+}
+#endif
 
 }  // namespace
