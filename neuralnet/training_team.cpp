@@ -139,57 +139,94 @@ static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned), "futex word");
 
 // Each member on a processor of its own for the whole training, so that its share of the
 // weights stays in that processor's cache: a member the scheduler moves takes a cold cache
-// along, and two on one processor wait for each other at every phase. The caller stays where
-// it is and gets its own affinity back at the end. Nothing is pinned where the process may
-// use fewer processors than there are members, or where the system refuses.
+// along, and two on one processor wait for each other at every phase. Each stays on the
+// processor the scheduler first gave it (which keeps clear of busy ones and of other teams);
+// members that were given the same one move to processors no member has. The caller gets its
+// own affinity back at the end. Nothing is pinned where the process may use fewer processors
+// than there are members, or where the system refuses.
 class Placement {
  public:
   void begin(int members) {
+    members_ = 0;
 #if defined(__linux__)
-    processors_.clear();
     if (pthread_getaffinity_np(pthread_self(), sizeof saved_, &saved_) != 0) return;
     if (CPU_COUNT(&saved_) < members) return;
-    const int here = sched_getcpu();
-    if (here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &saved_)) processors_.push_back(here);
-    for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(processors_.size()) < members; ++cpu) {
-      if (CPU_ISSET(cpu, &saved_) && cpu != here) processors_.push_back(cpu);
-    }
-    if (static_cast<int>(processors_.size()) < members) {
-      processors_.clear();
-      return;
-    }
-    pin(0);
+    members_ = members;
+    for (int m = 0; m < members; ++m) where_[m].store(kUnknown, std::memory_order_relaxed);
 #else
     (void)members;
 #endif
   }
 
-  // From member m's own thread.
-  void pin(int m) {
+  // From member m's own thread, as it starts.
+  void report(int m) {
 #if defined(__linux__)
-    if (m >= static_cast<int>(processors_.size())) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(processors_[m], &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    if (m < members_) where_[m].store(sched_getcpu(), std::memory_order_release);
 #else
     (void)m;
+#endif
+  }
+
+  // From the caller, once `helpers` (members 1 ...) have started; `members` may be fewer than
+  // begin() was told if some could not start.
+  void settle(std::vector<std::thread>& helpers) {
+#if defined(__linux__)
+    const int members = static_cast<int>(helpers.size()) + 1;
+    if (members_ == 0 || members < 2) {
+      members_ = 0;
+      return;
+    }
+    report(0);
+    for (int m = 1; m < members; ++m) {
+      while (where_[m].load(std::memory_order_acquire) == kUnknown) std::this_thread::yield();
+    }
+    cpu_set_t taken;
+    CPU_ZERO(&taken);
+    std::vector<int> cpu(members, -1);
+    for (int m = 0; m < members; ++m) {
+      const int here = where_[m].load(std::memory_order_relaxed);
+      if (here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &saved_) && !CPU_ISSET(here, &taken)) {
+        cpu[m] = here;
+        CPU_SET(here, &taken);
+      }
+    }
+    int next = 0;
+    for (int m = 0; m < members; ++m) {
+      if (cpu[m] >= 0) continue;
+      while (next < CPU_SETSIZE && (!CPU_ISSET(next, &saved_) || CPU_ISSET(next, &taken))) ++next;
+      if (next == CPU_SETSIZE) return;  // cannot happen: the mask has a processor per member
+      cpu[m] = next;
+      CPU_SET(next, &taken);
+    }
+    for (int m = 0; m < members; ++m) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu[m], &one);
+      const pthread_t thread = m == 0 ? pthread_self() : helpers[m - 1].native_handle();
+      pthread_setaffinity_np(thread, sizeof one, &one);
+    }
+    pinned_ = true;
+#else
+    (void)helpers;
 #endif
   }
 
   // From the caller's thread, once the helpers are gone.
   void end() {
 #if defined(__linux__)
-    if (processors_.empty()) return;
-    processors_.clear();
-    pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof saved_, &saved_);
+    pinned_ = false;
+    members_ = 0;
 #endif
   }
 
  private:
 #if defined(__linux__)
+  static constexpr int kUnknown = -2;
   cpu_set_t saved_;
-  std::vector<int> processors_;  // [member]
+  int members_ = 0;  // members placed; 0: none
+  bool pinned_ = false;
+  std::atomic<int> where_[kMaxTeamSize];  // [member] the processor it started on
 #endif
 };
 #endif
@@ -370,7 +407,7 @@ void TrainingTeam::startHelpers(int threads) {
     try {
       shared.helpers.emplace_back([this, m] {
         Shared& s = *shared_;
-        s.placement.pin(m);
+        s.placement.report(m);
         while (!s.go.load(std::memory_order_acquire)) std::this_thread::yield();
         for (unsigned taken = 0;; ++taken) {
           s.barrier.wait(m);
@@ -384,6 +421,7 @@ void TrainingTeam::startHelpers(int threads) {
     }
   }
   shared.members = static_cast<int>(shared.helpers.size()) + 1;
+  shared.placement.settle(shared.helpers);
   shared.barrier.reset(shared.members);
   shared.go.store(true, std::memory_order_release);
 #else

@@ -17,6 +17,11 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #endif
 
 namespace {
@@ -208,6 +213,35 @@ TEST(ParallelTrainingTest, ThreadsAreASettingOfTheNetworkAndPayOnlyOnLargeOnes) 
 }
 
 #if defined(__linux__)
+// The processors each thread evaluated neurons on.
+std::mutex seenLock;
+std::map<std::thread::id, std::set<int>> seen;
+double recordingIdentity(double x) {
+  std::lock_guard<std::mutex> hold(seenLock);
+  seen[std::this_thread::get_id()].insert(sched_getcpu());
+  return x;
+}
+
+// Every member trains on a processor of its own, and stays there.
+TEST_F(EveryNetworkSplits, MembersKeepAProcessorEachWhileTheyTrain) {
+  cpu_set_t allowed;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+  const int threads = 4;
+  if (CPU_COUNT(&allowed) < threads) GTEST_SKIP() << "fewer processors than members";
+  auto net = makeNetwork({20, 33, 4}, 5);
+  net->setActivationFunction(1, recordingIdentity, one);
+  TrainingSet set = makeSet(20, 4, 4);
+  seen.clear();
+  EXPECT_EQ(train(*net, set, threads, 20, 0.01, 0.5), "");
+  ASSERT_EQ(static_cast<int>(seen.size()), threads);
+  std::set<int> processors;
+  for (const auto& thread : seen) {
+    EXPECT_EQ(thread.second.size(), 1u);
+    processors.insert(*thread.second.begin());
+  }
+  EXPECT_EQ(static_cast<int>(processors.size()), threads);
+}
+
 // Members are pinned to processors while they train; the caller's own affinity comes back,
 // after a whole training and after one an exception ends.
 TEST_F(EveryNetworkSplits, TrainingGivesTheCallerItsProcessorsBack) {
