@@ -20,6 +20,19 @@ constexpr int kBackgroundTile = 24;
 constexpr float kLeastSkew = 0.2f;
 constexpr float kMostSkew = 6.0f;
 constexpr float kLeastSkewConfidence = 2.0f;
+// The skew is swept on the page reduced 4 times and then searched at full resolution:
+// the default search (at half resolution) is off by up to 0.06 degrees, which tilts a long
+// line of small text by a pixel.
+constexpr int kSkewSweepReduction = 4;
+constexpr int kSkewSearchReduction = 1;
+constexpr float kSkewSweepRange = 7.0f;
+constexpr float kSkewSweepStep = 1.0f;
+constexpr float kSkewSearchPrecision = 0.01f;
+// Rotation interpolates, which blurs: hairlines fade below the threshold (an n falls
+// apart at its arch) while neighbours run together. A light unsharp mask afterwards
+// restores the edges (chosen by measurement: 3x3, half the difference added).
+constexpr int kSharpenHalfWidth = 1;
+constexpr float kSharpenFraction = 0.5f;
 
 struct PixDeleter {
   void operator()(PIX* pix) const { pixDestroy(&pix); }
@@ -128,10 +141,15 @@ PreparedPage preparePage(const GreyImage& page) {
   if (!ink) return prepared;
 
   l_float32 angle = 0, confidence = 0;
-  if (pixFindSkew(ink.get(), &angle, &confidence) == 0 && confidence >= kLeastSkewConfidence &&
-      std::fabs(angle) >= kLeastSkew && std::fabs(angle) <= kMostSkew) {
+  if (pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, kSkewSweepReduction,
+                                kSkewSearchReduction, kSkewSweepRange, kSkewSweepStep,
+                                kSkewSearchPrecision) == 0 &&
+      confidence >= kLeastSkewConfidence && std::fabs(angle) >= kLeastSkew &&
+      std::fabs(angle) <= kMostSkew) {
     const float radians = angle * static_cast<float>(M_PI / 180.0);
     PixPtr rotated(pixRotate(levelled.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    if (rotated)
+      rotated.reset(pixUnsharpMaskingGray(rotated.get(), kSharpenHalfWidth, kSharpenFraction));
     PixPtr rotatedInk(rotated ? pixThresholdToBinary(rotated.get(), split.threshold) : nullptr);
     if (rotatedInk) {
       levelled = std::move(rotated);

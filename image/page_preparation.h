@@ -2,7 +2,8 @@
 // text on a dark page is inverted, the background levelled to white (tints and uneven
 // lighting go), the page binarised at a threshold found from its own grey levels, and a
 // skew of up to about 5 degrees found and rotated away (the page keeps its size; corners
-// brought in are white). A page without contrast (blank, noise only) gives no ink.
+// brought in are white; the turned page is sharpened a little, since interpolation
+// blurs). A page without contrast (blank, noise only) gives no ink.
 //
 // preparePage is a pure function of its argument: thread-safe, owns nothing after it
 // returns, throws only std::bad_alloc. Linux builds only.

@@ -91,6 +91,52 @@ TEST(PagePreparation, RotatesSkewAway) {
   EXPECT_EQ(level.skewDegrees, 0.0);
 }
 
+// The page as a scanner or renderer gives it: each pixel the share of ink over 4 x 4
+// points of it, ink black on white, the whole rotated by `degrees`.
+GreyImage antialiased(const BoxRows& rows, double degrees) {
+  GreyImage page(rows.width(), rows.height());
+  const double a = degrees * 3.14159265358979 / 180.0;
+  const double cx = rows.width() / 2.0, cy = rows.height() / 2.0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      int inked = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          const double dx = x + (sx + 0.5) / 4 - cx, dy = y + (sy + 0.5) / 4 - cy;
+          inked += rows.ink(cx + dx * std::cos(a) - dy * std::sin(a),
+                            cy + dx * std::sin(a) + dy * std::cos(a));
+        }
+      }
+      page.set(x, y, static_cast<std::uint8_t>(255 - inked * 255 / 16));
+    }
+  }
+  return page;
+}
+
+TEST(PagePreparation, TurningTheSkewAwayKeepsStrokesAsThinAsDrawn) {
+  // Hollow boxes of one-pixel strokes, three pixels apart, antialiased and turned: the
+  // skew is found to a few hundredths of a degree, and after the turn back (which
+  // interpolates) the strokes are about as wide as drawn, no box broken or joined to
+  // its neighbour.
+  BoxRows rows;
+  rows.stroke = 1;
+  rows.gap = 3;
+  rows.glyphWidth = 14;
+  rows.glyphHeight = 18;
+  int idealInk = 0;
+  for (int y = 0; y < rows.height(); ++y) {
+    for (int x = 0; x < rows.width(); ++x) idealInk += rows.ink(x + 0.5, y + 0.5);
+  }
+  for (double degrees : {-3.0, -1.0, 1.0, 1.5, 2.0, 4.0}) {
+    SCOPED_TRACE(degrees);
+    const PreparedPage prepared = preparePage(antialiased(rows, degrees));
+    EXPECT_NEAR(prepared.skewDegrees, degrees, 0.08);
+    EXPECT_NEAR(inkPixels(prepared.ink), idealInk, idealInk * 0.08);
+    EXPECT_EQ(findInkComponents(prepared.ink).size(),
+              static_cast<std::size_t>(rows.lines * rows.glyphs));
+  }
+}
+
 TEST(PagePreparation, APageWithoutContrastHasNoInk) {
   std::mt19937 noise(3);
   GreyImage blank(300, 200, 230);
