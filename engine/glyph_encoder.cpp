@@ -10,8 +10,9 @@ vadov::Vector GlyphEncoder(const CImage& image) {
   vadov::Vector inputs;
   inputs.reserve(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = image.GetRow(y);
     for (int x = 0; x < width; ++x) {
-      inputs.push_back(isLightForEncoder(image.GetPixel(x, y)) ? 1.0 : 0.0);
+      inputs.push_back(isLightForEncoderSum(channelSum(row + 3 * x)) ? 1.0 : 0.0);
     }
   }
   return inputs;

@@ -8,9 +8,14 @@ namespace quillmark {
 
 namespace {
 
+// Pixels are read straight from the rows: a page has a million of them.
 bool rowHasInk(const CImage& image, int y, int left, int right) {
+  const std::uint8_t* row = image.GetRow(y);
+  if (row == nullptr) return false;  // outside the image nothing is ink
+  left = std::max(left, 0);
+  right = std::min(right, image.GetWidth());
   for (int x = left; x < right; ++x) {
-    if (isInk(image.GetPixel(x, y))) return true;
+    if (isInkSum(channelSum(row + 3 * x))) return true;
   }
   return false;
 }
@@ -53,7 +58,10 @@ void PageSegmenter::findLines() {
   const int width = image->GetWidth();
   std::vector<int> rowSums(static_cast<std::size_t>(image->GetHeight()), 0);
   for (int y = 0; y < image->GetHeight(); ++y) {
-    for (int x = 0; x < width; ++x) rowSums[y] += brightness(image->GetPixel(x, y));
+    const std::uint8_t* row = image->GetRow(y);
+    int sum = 0;
+    for (int x = 0; x < width; ++x) sum += brightnessOfSum(channelSum(row + 3 * x));
+    rowSums[y] = sum;
   }
   for (const Run& run : darkRuns(rowSums)) {
     TextLine line;
@@ -69,9 +77,15 @@ void PageSegmenter::findGlyphs() {
 }
 
 void PageSegmenter::findGlyphsOfLine(TextLine& line) {
-  std::vector<int> columnSums(static_cast<std::size_t>(image->GetWidth()), 0);
-  for (int x = 0; x < image->GetWidth(); ++x) {
-    for (int y = line.top; y < line.bottom; ++y) columnSums[x] += brightness(image->GetPixel(x, y));
+  const int width = image->GetWidth();
+  std::vector<int> columnSums(static_cast<std::size_t>(width), 0);
+  for (int y = line.top; y < line.bottom; ++y) {
+    const std::uint8_t* row = image->GetRow(y);
+    if (row == nullptr) {
+      for (int& sum : columnSums) sum += brightness(kInvalidColor);  // as GetPixel reads it
+      continue;
+    }
+    for (int x = 0; x < width; ++x) columnSums[x] += brightnessOfSum(channelSum(row + 3 * x));
   }
   for (const Run& run : darkRuns(columnSums)) {
     GlyphBox box;

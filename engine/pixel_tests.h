@@ -4,6 +4,8 @@
 #ifndef QUILLMARK_ENGINE_PIXEL_TESTS_H_
 #define QUILLMARK_ENGINE_PIXEL_TESTS_H_
 
+#include <cstdint>
+
 #include "image/cimage.h"
 
 namespace quillmark {
@@ -12,19 +14,36 @@ inline int channelSum(ColorRef color) {
   return static_cast<int>((color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF));
 }
 
-// Brightness 0..255: s div 3.
-inline int brightness(ColorRef color) {
-  return static_cast<int>(channelSum(color) * 0.3333333333333333);
+// The same of a pixel as CImage::GetRow holds it: R, G, B.
+inline int channelSum(const std::uint8_t* rgb) {
+  return rgb[0] + rgb[1] + rgb[2];
+}
+
+// Brightness 0..255 of channel sum s: s div 3.
+inline int brightnessOfSum(int s) {
+  return static_cast<int>(s * 0.3333333333333333);
 }
 
 // Ink for segmentation: brightness below 128, that is s < 384.
-inline bool isInk(ColorRef color) {
-  return channelSum(color) * 0.3333333333333333 < 128.0;
+inline bool isInkSum(int s) {
+  return s * 0.3333333333333333 < 128.0;
 }
 
 // Light for the encoder: mean channel above one half, that is s >= 383.
+inline bool isLightForEncoderSum(int s) {
+  return s * 0.3333333333333333 * 0.00392156862745098 > 0.5;
+}
+
+inline int brightness(ColorRef color) {
+  return brightnessOfSum(channelSum(color));
+}
+
+inline bool isInk(ColorRef color) {
+  return isInkSum(channelSum(color));
+}
+
 inline bool isLightForEncoder(ColorRef color) {
-  return channelSum(color) * 0.3333333333333333 * 0.00392156862745098 > 0.5;
+  return isLightForEncoderSum(channelSum(color));
 }
 
 }  // namespace quillmark

@@ -108,6 +108,11 @@ ColorRef CImage::GetPixel(int x, int y) const {
   return ColorRef{p[0]} | (ColorRef{p[1]} << 8) | (ColorRef{p[2]} << 16);
 }
 
+const std::uint8_t* CImage::GetRow(int y) const {
+  if (y < 0 || y >= height_) return nullptr;
+  return &rgb_[static_cast<std::size_t>(y) * width_ * 3];
+}
+
 void CImage::SetPixel(int x, int y, ColorRef color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   std::uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
@@ -139,13 +144,28 @@ bool CImage::StretchBlt(ImageDC* dest, int xDest, int yDest, int destWidth, int 
   if (target.IsNull()) return false;
 
   // Copying within one image reads from a snapshot of the source.
-  CImage snapshot;
-  const CImage* source = this;
+  std::vector<std::uint8_t> snapshot;
+  const std::uint8_t* source = rgb_.data();
   if (&target == this) {
-    snapshot.width_ = width_;
-    snapshot.height_ = height_;
-    snapshot.rgb_ = rgb_;
-    source = &snapshot;
+    snapshot = rgb_;
+    source = snapshot.data();
+  }
+
+  // Only the destination columns inside the target are drawn; each one's source columns,
+  // clipped to the source image, are worked out once for every row.
+  const int iBegin = static_cast<int>(std::max<std::int64_t>(0, -std::int64_t{xDest}));
+  const int iEnd =
+      static_cast<int>(std::min<std::int64_t>(destWidth, std::int64_t{target.width_} - xDest));
+  struct Span {
+    std::int64_t begin;
+    std::int64_t end;
+  };
+  std::vector<Span> columns;
+  for (int i = iBegin; i < iEnd; ++i) {
+    int x0, x1;
+    sourceRange(i, destWidth, srcWidth, x0, x1);
+    columns.push_back({std::max<std::int64_t>(std::int64_t{xSrc} + x0, 0),
+                       std::min<std::int64_t>(std::int64_t{xSrc} + x1, width_)});
   }
 
   // Source pixels outside the source image take no part; a destination pixel none of
@@ -155,24 +175,20 @@ bool CImage::StretchBlt(ImageDC* dest, int xDest, int yDest, int destWidth, int 
     if (ty < 0 || ty >= target.height_) continue;
     int y0, y1;
     sourceRange(j, destHeight, srcHeight, y0, y1);
-    for (int i = 0; i < destWidth; ++i) {
-      const std::int64_t tx = std::int64_t{xDest} + i;
-      if (tx < 0 || tx >= target.width_) continue;
-      int x0, x1;
-      sourceRange(i, destWidth, srcWidth, x0, x1);
+    const std::int64_t syBegin = std::max<std::int64_t>(std::int64_t{ySrc} + y0, 0);
+    const std::int64_t syEnd = std::min<std::int64_t>(std::int64_t{ySrc} + y1, height_);
+    if (syBegin >= syEnd) continue;
+    for (int i = iBegin; i < iEnd; ++i) {
+      const Span& span = columns[static_cast<std::size_t>(i - iBegin)];
+      if (span.begin >= span.end) continue;
       ColorRef merged = kColorMask;
-      bool any = false;
-      const std::int64_t syBegin = std::max<std::int64_t>(std::int64_t{ySrc} + y0, 0);
-      const std::int64_t syEnd = std::min<std::int64_t>(std::int64_t{ySrc} + y1, source->height_);
-      const std::int64_t sxBegin = std::max<std::int64_t>(std::int64_t{xSrc} + x0, 0);
-      const std::int64_t sxEnd = std::min<std::int64_t>(std::int64_t{xSrc} + x1, source->width_);
       for (std::int64_t sy = syBegin; sy < syEnd; ++sy) {
-        for (std::int64_t sx = sxBegin; sx < sxEnd; ++sx) {
-          merged &= source->GetPixel(static_cast<int>(sx), static_cast<int>(sy));
-          any = true;
+        const std::uint8_t* p = source + (static_cast<std::size_t>(sy) * width_ + span.begin) * 3;
+        for (std::int64_t sx = span.begin; sx < span.end; ++sx, p += 3) {
+          merged &= ColorRef{p[0]} | (ColorRef{p[1]} << 8) | (ColorRef{p[2]} << 16);
         }
       }
-      if (any) target.SetPixel(static_cast<int>(tx), static_cast<int>(ty), merged);
+      target.SetPixel(static_cast<int>(std::int64_t{xDest} + i), static_cast<int>(ty), merged);
     }
   }
   return true;

@@ -37,6 +37,9 @@ class CImage {
   ColorRef GetPixel(int x, int y) const;
   // Ignored outside the image.
   void SetPixel(int x, int y, ColorRef color);
+  // Row `y`'s pixels, 3 bytes R, G, B each, left to right, for loops over many pixels;
+  // nullptr for a row outside the image. Valid until the image changes size or is loaded.
+  const std::uint8_t* GetRow(int y) const;
 
   // A drawing context selecting this image; nullptr for a null image. Counted: every
   // GetDC is matched by one ReleaseDC, and the context lives until the last release
