@@ -20,22 +20,31 @@ namespace cli {
 bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& error) {
   std::vector<int> labels;
   std::vector<double> weights;
+  std::vector<char> seen;  // by source neuron (a std::set per neuron cost milliseconds)
   for (int l = 1; l <= network.getLayerCount(); ++l) {
     const vadov::Layer& source = *network.getLayer(l - 1);
     const vadov::Layer& layer = *network.getLayer(l);
     for (int n = 0; n < layer.getSize(); ++n) {
       const vadov::Neuron& neuron = *layer.getNeuron(n);
       neuron.getWeights(labels, weights);
-      std::set<int> sources;
+      seen.assign(static_cast<std::size_t>(vadov::MAX_LAYER_SIZE), 0);
+      std::set<int> odd;
+      std::size_t sources = 0;
       for (int label : labels) {
         if (label / vadov::MAX_LAYER_SIZE != l - 1) {
           error = "neuron " + std::to_string(neuron.getLabel()) + " has a link from neuron " +
                   std::to_string(label) + " outside the layer before it";
           return false;
         }
-        sources.insert(label);
+        const int index = label - (l - 1) * vadov::MAX_LAYER_SIZE;
+        if (index < 0) {  // a negative label the division above let through
+          sources += odd.insert(label).second;
+          continue;
+        }
+        sources += seen[static_cast<std::size_t>(index)] == 0;
+        seen[static_cast<std::size_t>(index)] = 1;
       }
-      if (static_cast<int>(sources.size()) != source.getSize() || labels.size() != sources.size()) {
+      if (static_cast<int>(sources) != source.getSize() || labels.size() != sources) {
         error = "neuron " + std::to_string(neuron.getLabel()) + " has " +
                 std::to_string(labels.size()) + " links where its layer needs " +
                 std::to_string(source.getSize()) + " (is the file cut short?)";
