@@ -2,11 +2,22 @@
 #include <iostream>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/commands.h"
 #include "cli/signal_cleanup.h"
 #include "neuralnet/exception.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // The heap grows 16 MB at a time rather than as little as each allocation needs: a
+  // network's hundred thousand links and a page's pixels otherwise cost hundreds of
+  // heap extensions, each of which makes the other threads' page faults wait. Memory
+  // is taken only as it is touched.
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
   quillmark::cli::installSignalCleanup();
   quillmark::cli::setSignalNote("quillmark: interrupted");
   // A failure nobody caught still ends in one line and status 1, never in an abort.
