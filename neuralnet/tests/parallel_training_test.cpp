@@ -120,6 +120,34 @@ TEST_F(EveryNetworkSplits, EveryThreadCountTrainsLikeOne) {
   }
 }
 
+// Inputs of 1 and +0 only (as glyphs give them), for every third pair with -0 among them too,
+// and desired outputs of 0 and 1 (one class a pair), for some pairs with a -0. With no
+// momentum, a change of -0 rather than +0 (a -0 input taken for +0) shows in the previous
+// changes.
+TEST_F(EveryNetworkSplits, GlyphInputsAndOneHotOutputsTrainLikeOneThread) {
+  const Shape shapes[] = {{{20, 33, 6}, 6, 3, 0.5, 0.0}, {{256, 320, 80}, 6, 2, 0.05, 0.0}};
+  for (const Shape& shape : shapes) {
+    const int inputs = shape.sizes.front();
+    const int outputs = shape.sizes.back();
+    SCOPED_TRACE(inputs);
+    expectSameForEveryThreadCount(shape, [&] {
+      auto set = std::make_unique<TrainingSet>(inputs, outputs);
+      for (int p = 0; p < shape.pairs; ++p) {
+        Vector in(inputs);
+        for (int i = 0; i < inputs; ++i) {
+          const int kind = (i * 7 + p * 3) % 4;
+          in[i] = kind == 0 ? 1.0 : kind == 1 && p % 3 == 2 ? -0.0 : 0.0;
+        }
+        Vector out(outputs, 0.0);
+        out[(p * 5) % outputs] = 1.0;
+        if (p % 3 == 1) out[(p * 5 + 1) % outputs] = -0.0;
+        set->addIOpair(in, out);
+      }
+      return set;
+    });
+  }
+}
+
 // A set that fails part way, at the first pair, within an epoch and at an epoch's start, and
 // pairs the network refuses: the pairs before stay applied, the same on every thread count.
 TEST_F(EveryNetworkSplits, TrainingStoppedByAnExceptionLeavesTheSameState) {
