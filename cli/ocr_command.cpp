@@ -167,14 +167,16 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (!checkOutputsSpareInputs(outputs, inputs, error)) return failure(err, name, error);
 
   // The network loads on a thread of its own while the first pages are decoded and cut;
-  // nothing is made or written before it is known to load (plan.start).
+  // nothing is made or written before it is known to load (plan.start). Threads the pages
+  // leave free share the work of each page.
   const int pagesAtOnce = std::max(1, std::min<int>(plan.threads, plan.pages.size()));
   const int threads = parsed.has("--jobs") ? plan.threads : cores();
+  const int threadsAPage = std::max(1, threads / pagesAtOnce);
   const NetworkLoading network(
       networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
-      std::max(1, threads / pagesAtOnce));
+      threadsAPage);
   if (parsed.has("--classic")) {
-    plan.read = classicPageReader(network);
+    plan.read = classicPageReader(network, threadsAPage);
   } else {
     plan.readGrey = readingPageReader(network);
   }

@@ -1,8 +1,14 @@
 #include "cli/page_readers.h"
 
+#include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "cli/signal_cleanup.h"
 
 #include "image/page_preparation.h"
 #include "reader/reader.h"
@@ -12,11 +18,60 @@ namespace cli {
 
 namespace {
 
+// Below this many glyphs a share of a page is not worth a thread (a glyph is scaled and
+// encoded in microseconds, a thread started in tens of them).
+constexpr int kGlyphsPerThread = 128;
+
+// The page segmented and its glyphs encoded, the lines shared among up to `threads`
+// threads (this one among them) in runs of about as many glyphs each. Glyph dumps are
+// made in order, on this thread.
+reader::ClassicGlyphs encodeOnThreads(const CImage& page, const reader::GlyphSink& onGlyph,
+                                      int threads) {
+  reader::ClassicGlyphs glyphs = reader::segmentClassicPage(page);
+  const int shares = onGlyph ? 1 : std::min(threads, glyphs.rows / kGlyphsPerThread);
+  if (shares <= 1) {
+    reader::encodeClassicLines(page, 0, glyphs.lines.size(), glyphs, onGlyph);
+    return glyphs;
+  }
+  // Run k ends at the first line whose glyphs reach k + 1 shares of the page's.
+  std::vector<std::size_t> ends;
+  std::size_t done = 0;
+  for (std::size_t l = 0; l < glyphs.lines.size(); ++l) {
+    done += glyphs.lines[l].boxes.size();
+    if (done * shares >= (ends.size() + 1) * static_cast<std::size_t>(glyphs.rows)) {
+      ends.push_back(l + 1);
+    }
+  }
+  std::vector<std::exception_ptr> failures(ends.size());
+  const auto run = [&](std::size_t k) {
+    const SignalBlock toTheMainThread;
+    try {
+      reader::encodeClassicLines(page, k == 0 ? 0 : ends[k - 1], ends[k], glyphs);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  std::size_t k = 1;
+  try {
+    for (; k < ends.size(); ++k) helpers.emplace_back(run, k);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this thread takes the runs that found none.
+  }
+  for (std::size_t rest = k; rest < ends.size(); ++rest) run(rest);
+  run(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return glyphs;
+}
+
 // The page's glyphs are encoded first, then evaluated with what `evaluatorOf` gives.
 template <typename EvaluatorOf>
-PageText readClassic(const CImage& page, const reader::GlyphSink& onGlyph,
+PageText readClassic(const CImage& page, const reader::GlyphSink& onGlyph, int threads,
                      const EvaluatorOf& evaluatorOf) {
-  const reader::ClassicGlyphs glyphs = reader::encodeClassicPage(page, onGlyph);
+  const reader::ClassicGlyphs glyphs = encodeOnThreads(page, onGlyph, threads);
   const NetworkEvaluator& evaluator = evaluatorOf();
   const int outputCount = evaluator.outputCount();
   std::vector<double> outputs(static_cast<std::size_t>(glyphs.rows) * outputCount);
@@ -35,14 +90,14 @@ const NetworkLoading& loaded(const NetworkLoading& network) {
 
 PageReadFunction classicPageReader(const NetworkEvaluator& evaluator) {
   return [&evaluator](const CImage& page, const reader::GlyphSink& onGlyph) {
-    return readClassic(page, onGlyph,
+    return readClassic(page, onGlyph, 1,
                        [&evaluator]() -> const NetworkEvaluator& { return evaluator; });
   };
 }
 
-PageReadFunction classicPageReader(const NetworkLoading& network) {
-  return [&network](const CImage& page, const reader::GlyphSink& onGlyph) {
-    return readClassic(page, onGlyph, [&network]() -> const NetworkEvaluator& {
+PageReadFunction classicPageReader(const NetworkLoading& network, int threads) {
+  return [&network, threads](const CImage& page, const reader::GlyphSink& onGlyph) {
+    return readClassic(page, onGlyph, threads, [&network]() -> const NetworkEvaluator& {
       return loaded(network).evaluator();
     });
   };

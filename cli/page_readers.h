@@ -15,9 +15,9 @@ namespace cli {
 PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
 
 // The same with a network still loading (which must outlive the function): each page is
-// cut and its glyphs encoded before it waits for the network. A page read with a network
-// that failed to load throws std::runtime_error with the reason.
-PageReadFunction classicPageReader(const NetworkLoading& network);
+// cut and its glyphs encoded (on up to `threads` threads) before it waits for the network.
+// A page read with a network that failed to load throws std::runtime_error with the reason.
+PageReadFunction classicPageReader(const NetworkLoading& network, int threads = 1);
 
 // The reading path with `evaluator` and `model` (both must outlive the function): the page
 // prepared, cut into glyphs by components and read through the model. Thread-safe.

@@ -48,7 +48,7 @@ Glyph readGlyph(const GlyphBox& box, const double* outputs, int outputCount) {
 
 }  // namespace
 
-ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph) {
+ClassicGlyphs segmentClassicPage(const CImage& page) {
   PageSegmenter segmenter;
   segmenter.image = &page;
   segmenter.segment();
@@ -57,25 +57,34 @@ ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph) {
   glyphs.height = page.GetHeight();
   glyphs.lines = std::move(segmenter.lines);
   glyphs.medianWidth = segmenter.medianWidth;
-  std::size_t boxes = 0;
-  for (const TextLine& line : glyphs.lines) boxes += line.boxes.size();
-  glyphs.inputs.reserve(boxes * kGlyphInputs);
+  for (const TextLine& line : glyphs.lines) glyphs.rows += static_cast<int>(line.boxes.size());
+  glyphs.inputs.resize(static_cast<std::size_t>(glyphs.rows) * kGlyphInputs);
+  return glyphs;
+}
 
-  // One glyph image for the page, made anew by every scaleGlyph: an image object is cheap
+void encodeClassicLines(const CImage& page, std::size_t firstLine, std::size_t lastLine,
+                        ClassicGlyphs& glyphs, const GlyphSink& onGlyph) {
+  std::size_t row = 0;
+  for (std::size_t l = 0; l < firstLine; ++l) row += glyphs.lines[l].boxes.size();
+  // One glyph image for the run, made anew by every scaleGlyph: an image object is cheap
   // to fill but not to construct.
   CImage glyph;
-  for (std::size_t l = 0; l < glyphs.lines.size(); ++l) {
-    for (std::size_t g = 0; g < glyphs.lines[l].boxes.size(); ++g) {
+  for (std::size_t l = firstLine; l < lastLine; ++l) {
+    for (std::size_t g = 0; g < glyphs.lines[l].boxes.size(); ++g, ++row) {
       scaleGlyph(page, glyphs.lines[l].boxes[g], glyph);
       if (onGlyph) onGlyph(static_cast<int>(l), static_cast<int>(g), glyph);
       const vadov::Vector encoded = GlyphEncoder(glyph);
       if (encoded.size() != static_cast<std::size_t>(kGlyphInputs)) {
         throw std::runtime_error("a glyph box of the page could not be scaled");
       }
-      glyphs.inputs.insert(glyphs.inputs.end(), encoded.begin(), encoded.end());
-      ++glyphs.rows;
+      std::copy(encoded.begin(), encoded.end(), glyphs.inputs.begin() + row * kGlyphInputs);
     }
   }
+}
+
+ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph) {
+  ClassicGlyphs glyphs = segmentClassicPage(page);
+  encodeClassicLines(page, 0, glyphs.lines.size(), glyphs, onGlyph);
   return glyphs;
 }
 

@@ -54,6 +54,14 @@ struct ClassicGlyphs {
 };
 ClassicGlyphs encodeClassicPage(const CImage& page, const GlyphSink& onGlyph = GlyphSink());
 
+// encodeClassicPage in steps, so that the lines can be encoded on several threads: the
+// page segmented, with `inputs` sized for every glyph (zeros so far) ...
+ClassicGlyphs segmentClassicPage(const CImage& page);
+// ... and the rows of the glyphs of lines [firstLine, lastLine) filled in. Calls on runs
+// of lines that do not overlap may run at once on one ClassicGlyphs.
+void encodeClassicLines(const CImage& page, std::size_t firstLine, std::size_t lastLine,
+                        ClassicGlyphs& glyphs, const GlyphSink& onGlyph = GlyphSink());
+
 // ... then the network's outputs for those rows (rows x outputCount) read as the page.
 ClassicReading readClassicGlyphs(const ClassicGlyphs& glyphs, const double* outputs,
                                  int outputCount);
