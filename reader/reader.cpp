@@ -22,6 +22,11 @@ constexpr char kDottedGlyphs[] = "ij?!;:";
 // glyphs are only a few pixels tall, and binarising them larger keeps their shapes.
 constexpr int kSmallXHeight = 10;
 constexpr int kEnlargement = 2;
+// A page turned to undo its skew is resampled once more, which blurs strokes by about
+// half a pixel: hairlines break and neighbours join. Turned at twice the size, the blur
+// is half as wide against the strokes, so text up to this x-height is read enlarged when
+// the page was turned.
+constexpr int kSmallTurnedXHeight = 14;
 
 // The x-height of most of the page's glyphs; 0 without lines.
 int typicalXHeight(const PageLayout& layout) {
@@ -153,9 +158,10 @@ Reader::Reader(vadov::Network& network, const GlyphModel& model)
   };
 }
 
-int readingEnlargement(const PageLayout& layout) {
+int readingEnlargement(const PageLayout& layout, double skewDegrees) {
   const int x = typicalXHeight(layout);
-  return x > 0 && x < kSmallXHeight ? kEnlargement : 1;
+  const int below = skewDegrees != 0.0 ? kSmallTurnedXHeight : kSmallXHeight;
+  return x > 0 && x < below ? kEnlargement : 1;
 }
 
 PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,
@@ -163,7 +169,7 @@ PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGly
   PreparedPage prepared = preparePage(page);
   const PageLayout layout = layoutPage(prepared.ink);
   PageResult result;
-  const int factor = readingEnlargement(layout);
+  const int factor = readingEnlargement(layout, prepared.skewDegrees);
   GreyImage enlarged;
   if (factor > 1) enlarged = enlargePage(page, factor);
   if (!enlarged.empty()) {

@@ -34,8 +34,10 @@ namespace quillmark {
 namespace reader {
 
 // How many times larger a page of this layout is read: 2 when most of its glyphs stand on
-// lines of an x-height under 10 pixels, else 1. Training pages are read the same way.
-int readingEnlargement(const PageLayout& layout);
+// lines of an x-height under 10 pixels, or under 14 on a page that preparation turned by
+// `skewDegrees` (not 0), else 1. Training cuts its lines by the x-height alone (it gives
+// no skew).
+int readingEnlargement(const PageLayout& layout, double skewDegrees = 0.0);
 
 class Reader {
  public:

@@ -90,6 +90,31 @@ TEST_F(ReaderTest, SmallTextIsReadEnlargedWithBoxesOnThePage) {
   EXPECT_EQ(second.box.bottom, 26);
 }
 
+TEST(ReadingEnlargement, SmallTextAndTurnedPagesOfSmallishTextAreReadEnlarged) {
+  struct Case {
+    int xHeight;  // of every line; 0: no lines
+    double skewDegrees;
+    int factor;
+  };
+  const Case cases[] = {
+      {6, 0.0, 2},   {9, 0.0, 2},  {10, 0.0, 1}, {12, 0.0, 1}, {12, 1.0, 2},
+      {12, -3.0, 2}, {13, 0.4, 2}, {14, 1.0, 1}, {20, 2.0, 1}, {0, 1.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.xHeight << " px, " << c.skewDegrees << " degrees");
+    PageLayout layout;
+    if (c.xHeight > 0) {
+      for (int l = 0; l < 3; ++l) {
+        LayoutLine line;
+        line.xHeight = c.xHeight;
+        line.glyphs.resize(10);
+        layout.lines.push_back(line);
+      }
+    }
+    EXPECT_EQ(readingEnlargement(layout, c.skewDegrees), c.factor);
+  }
+}
+
 TEST_F(ReaderTest, PagesWithoutTextReadAsNothing) {
   Reader reader(*network_, model_);
   GreyImage blank(200, 100, 240);
