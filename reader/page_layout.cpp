@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace quillmark {
 namespace reader {
@@ -171,6 +172,8 @@ void settleCapitalLines(std::vector<LineBuild>& lines) {
   }
 }
 
+bool isDash(const InkComponent& c, const LineBuild& line);
+
 // Where a mark may sit against a line: on the baseline (period, comma) or high (the dot
 // of i or j, quotes); and no smaller than the line's strokes.
 bool markBelongs(const InkComponent& c, const LineBuild& line) {
@@ -181,12 +184,37 @@ bool markBelongs(const InkComponent& c, const LineBuild& line) {
   if (std::max(c.width, c.height) < least || std::min(c.width, c.height) * 2 < least) return false;
   const bool low = 20 * top >= 20 * b - 9 * x && top < b && 10 * bottom <= 10 * b + 6 * x;
   const bool high = 20 * bottom <= 20 * b - 11 * x && 10 * top >= 10 * b - 19 * x;
-  return low || high;
+  return low || high || isDash(c, line);
+}
+
+// A hyphen narrower than half an x-height (monospaced and italic faces): a bar across the
+// middle of the x-height, at least twice as wide as it is thick.
+bool isDash(const InkComponent& c, const LineBuild& line) {
+  const int x = line.xHeight, b = line.baseline;
+  const int middle2 = 2 * c.top + c.height;  // twice the middle row
+  return c.width >= 2 * c.height && 10 * c.width >= 3 * x && 10 * middle2 >= 20 * b - 16 * x &&
+         10 * middle2 <= 20 * b - 4 * x;
+}
+
+// The upper dot of a colon or semicolon sits about half an x-height up, where no other
+// mark does: it belongs with a dot of its size on the baseline below it, offset to the
+// right by as much as the slant of an italic face moves it.
+bool isUpperDot(const InkComponent& c, const InkComponent& below, const LineBuild& line) {
+  const int x = line.xHeight, b = line.baseline;
+  const int least = std::max(1, (8 * line.stroke + 5) / 10);
+  if (std::min(c.width, c.height) < least || 2 * std::max(c.width, c.height) >= x) return false;
+  if (2 * c.width < below.width || c.width > 2 * below.width) return false;
+  if (20 * below.top < 20 * b - 9 * x || below.top >= b) return false;  // on the baseline
+  const int gap = below.top - (c.top + c.height);
+  if (gap < 1 || 10 * gap > 8 * x) return false;
+  const int shift = (2 * c.left + c.width) - (2 * below.left + below.width);  // twice
+  return shift >= -below.width && shift <= below.width + (gap + 1) / 2;
 }
 
 // Gives each smaller component to the line it sits in; the rest are specks.
 void assignMarks(const std::vector<InkComponent>& components, const std::vector<int>& marks,
                  std::vector<LineBuild>& lines) {
+  std::vector<std::pair<int, int>> pending;  // a mark no line took at once, and its line
   for (int index : marks) {
     const InkComponent& c = components[index];
     const Box box = boxOf(c);
@@ -207,8 +235,39 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
         bestDistance = distance;
       }
     }
-    if (best >= 0 && markBelongs(c, lines[best])) lines[best].marks.push_back(index);
+    if (best < 0) continue;
+    if (markBelongs(c, lines[best])) {
+      lines[best].marks.push_back(index);
+    } else {
+      pending.emplace_back(index, best);
+    }
   }
+  for (const auto& [index, l] : pending) {
+    LineBuild& line = lines[l];
+    std::vector<int> candidates = line.marks;  // a comma may be tall enough to be a body
+    candidates.insert(candidates.end(), line.bodies.begin(), line.bodies.end());
+    for (int below : candidates) {
+      if (isUpperDot(components[index], components[below], line)) {
+        line.marks.push_back(index);
+        break;
+      }
+    }
+  }
+}
+
+// Whether any ink of `a` lies within `reach` pixels (in x and in y) of ink of `b`.
+bool inkWithin(const InkComponent& a, const InkComponent& b, int reach) {
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (!a.mask[static_cast<std::size_t>(y) * a.width + x]) continue;
+      for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+          if (b.inkAt(a.left + x + dx, a.top + y + dy)) return true;
+        }
+      }
+    }
+  }
+  return false;
 }
 
 bool isHigh(const Box& box, const LineBuild& line) {
@@ -243,9 +302,22 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     double bestShare = 0;
     for (std::size_t j = 0; j < n; ++j) {
       if (j == i) continue;
-      if (boxes[j].left >= boxes[i].right || boxes[j].right <= boxes[i].left) continue;
+      // Two dots, the upper one moved right by an italic slant: compared as if upright. A
+      // quote after a period is a tick, taller than wide.
+      Box upper = boxes[i], lower = boxes[j];
+      if (upper.top > lower.top) std::swap(upper, lower);
+      if (2 * upper.height() <= 3 * upper.width() && 2 * upper.width() >= lower.width() &&
+          upper.width() <= 2 * lower.width() &&
+          2 * std::max(upper.width(), upper.height()) < line.xHeight &&
+          2 * std::max(lower.width(), lower.height()) < line.xHeight && upper.bottom <= lower.top) {
+        const int slant =
+            std::max(0, std::min(upper.left - lower.left, (lower.top - upper.bottom) / 4));
+        upper.left -= slant;
+        upper.right -= slant;
+      }
+      if (lower.left >= upper.right || lower.right <= upper.left) continue;
       const int narrower = std::min(boxes[i].width(), boxes[j].width());
-      const double share = static_cast<double>(horizontalOverlap(boxes[i], boxes[j])) / narrower;
+      const double share = static_cast<double>(horizontalOverlap(upper, lower)) / narrower;
       // Stacked: one above the other, touching rows at most (the rings and bar of a small %).
       const int shorter = std::min(boxes[i].height(), boxes[j].height());
       if (share < 0.5 || verticalOverlap(boxes[i], boxes[j]) > std::max(1, shorter / 4)) continue;
@@ -276,6 +348,30 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
         groups.unite(static_cast<int>(i), static_cast<int>(j));
         attached[i] = attached[j] = true;
       }
+    }
+  }
+  // A dot-sized mark within a letter's box, its ink a pixel from the letter's, is a piece
+  // that broke off it when the page was binarised (the terminal of a serif s); a period
+  // tucked under a kerned letter reaches past its box or keeps a gap from its ink.
+  // Up high no period is mistaken for it: a piece there crossing into a letter's columns
+  // (the ear of an f) is taken too.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!isMark[i] || attached[i]) continue;
+    const Box& piece = boxes[i];
+    if (2 * std::max(piece.width(), piece.height()) >= line.xHeight) continue;
+    const bool high = isHigh(piece, line);
+    for (std::size_t j = 0; j < n; ++j) {
+      const Box& letter = boxes[j];
+      if (isMark[j]) continue;
+      if (high ? horizontalOverlap(piece, letter) <= 0 || piece.bottom > letter.bottom
+               : piece.left < letter.left || piece.right > letter.right || piece.top < letter.top ||
+                     piece.bottom > letter.bottom) {
+        continue;
+      }
+      if (!inkWithin(components[members[i]], components[members[j]], 2)) continue;
+      groups.unite(static_cast<int>(i), static_cast<int>(j));
+      attached[i] = attached[j] = true;
+      break;
     }
   }
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -309,8 +405,19 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     if (!isMark[i] || attached[i]) continue;
     const Box& box = boxes[i];
     if (2 * std::max(box.width(), box.height()) >= line.xHeight) continue;
+    if (isDash(components[members[i]], line)) continue;
     if (isHigh(box, line)) {
-      dropped[i] = 2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight;
+      // A backquote is a slanted tick about as wide as tall, apart from the letters: thin
+      // ink across its box, no smaller than the line's strokes, unlike a round dot or a speck.
+      const InkComponent& c = components[members[i]];
+      bool slantedTick = 2 * std::max(box.width(), box.height()) >= 3 * line.stroke &&
+                         std::max(box.width(), box.height()) >= 3 &&
+                         10 * c.pixels < 6 * box.width() * box.height();
+      for (std::size_t j = 0; j < n && slantedTick; ++j) {  // a piece of a letter is not one
+        slantedTick = j == i || isMark[j] || !inkWithin(c, components[members[j]], 2);
+      }
+      dropped[i] =
+          !slantedTick && (2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight);
       continue;
     }
     int gap = INT_MAX;

@@ -61,6 +61,43 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
        [b](GreyImage& p, int x) { fill(p, x + 12, b - 2, 2, 2); }, 0, 0},
       {"period far from the words", [b](GreyImage& p, int x) { fill(p, x + 12, b - 4, 4, 4); }, 1,
        1},
+      {"hyphen narrower than half an x-height",
+       [b](GreyImage& p, int x) { fill(p, x, b - 12, 8, 2); }, 1, 1},
+      {"dot halfway up with no dot below", [b](GreyImage& p, int x) { fill(p, x, b - 12, 3, 3); },
+       0, 0},
+      {"slanted colon",
+       [b](GreyImage& p, int x) { fill(p, x + 2, b - 12, 3, 3), fill(p, x, b - 3, 3, 3); }, 1, 2},
+      {"slanted semicolon",
+       [b](GreyImage& p, int x) { fill(p, x + 3, b - 12, 3, 3), fill(p, x, b - 3, 4, 7); }, 1, 2},
+      {"backquote",
+       [b](GreyImage& p, int x) {
+         for (int r = 0; r < 5; ++r) fill(p, x + r, b - 28 + r, 2, 1);
+       },
+       1, 1},
+      {"piece broken off a letter's foot",
+       [b](GreyImage& p, int x) {
+         fill(p, x, b - 20, 14, 3), fill(p, x, b - 20, 3, 20), fill(p, x, b - 3, 9, 3);
+         fill(p, x + 10, b - 4, 3, 3);  // a blank column from the foot, within the box
+       },
+       1, 2},
+      {"piece broken off a letter's ear",
+       [b](GreyImage& p, int x) {
+         fill(p, x + 2, b - 24, 3, 24), fill(p, x, b - 20, 9, 2);
+         fill(p, x + 6, b - 25, 3, 3);  // above the stem's top, a blank column from it
+       },
+       1, 2},
+      {"period tucked under a letter, past its box",
+       [b](GreyImage& p, int x) {
+         fill(p, x, b - 20, 14, 3), fill(p, x, b - 20, 3, 20);
+         fill(p, x + 12, b - 4, 4, 4);
+       },
+       2, 1},
+      {"period under a letter, a gap from its ink",
+       [b](GreyImage& p, int x) {
+         fill(p, x, b - 20, 14, 3), fill(p, x, b - 20, 3, 20);
+         fill(p, x + 8, b - 4, 4, 4);
+       },
+       2, 1},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
