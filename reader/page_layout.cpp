@@ -270,6 +270,21 @@ bool inkWithin(const InkComponent& a, const InkComponent& b, int reach) {
   return false;
 }
 
+// Whether `letter` has ink both left and right of `piece` on most of its rows: the piece
+// sits in a hole of the letter (the dot inside a monospaced zero), not on its edge.
+bool enclosedBy(const InkComponent& piece, const InkComponent& letter) {
+  int enclosed = 0;
+  for (int y = piece.top; y < piece.top + piece.height; ++y) {
+    bool left = false, right = false;
+    for (int x = letter.left; x < piece.left && !left; ++x) left = letter.inkAt(x, y);
+    for (int x = piece.left + piece.width; x < letter.left + letter.width && !right; ++x) {
+      right = letter.inkAt(x, y);
+    }
+    enclosed += left && right;
+  }
+  return 2 * enclosed > piece.height;
+}
+
 bool isHigh(const Box& box, const LineBuild& line) {
   return 20 * box.bottom <= 20 * line.baseline - 9 * line.xHeight &&
          10 * box.height() <= 8 * line.xHeight;
@@ -354,7 +369,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   // that broke off it when the page was binarised (the terminal of a serif s); a period
   // tucked under a kerned letter reaches past its box or keeps a gap from its ink.
   // Up high no period is mistaken for it: a piece there crossing into a letter's columns
-  // (the ear of an f) is taken too.
+  // (the ear of an f) is taken too. A piece in a hole of the letter is no broken edge.
   for (std::size_t i = 0; i < n; ++i) {
     if (!isMark[i] || attached[i]) continue;
     const Box& piece = boxes[i];
@@ -368,7 +383,8 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
                      piece.bottom > letter.bottom) {
         continue;
       }
-      if (!inkWithin(components[members[i]], components[members[j]], 2)) continue;
+      const InkComponent &c = components[members[i]], &body = components[members[j]];
+      if (!inkWithin(c, body, 2) || enclosedBy(c, body)) continue;
       groups.unite(static_cast<int>(i), static_cast<int>(j));
       attached[i] = attached[j] = true;
       break;

@@ -86,6 +86,9 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
          fill(p, x + 6, b - 25, 3, 3);  // above the stem's top, a blank column from it
        },
        1, 2},
+      {"dot in a hole of a letter",
+       [b](GreyImage& p, int x) { frame(p, x, b - 28, 14, 28), fill(p, x + 4, b - 18, 2, 2); }, 1,
+       1},
       {"period tucked under a letter, past its box",
        [b](GreyImage& p, int x) {
          fill(p, x, b - 20, 14, 3), fill(p, x, b - 20, 3, 20);
