@@ -1,10 +1,10 @@
 // Where the time of a one-page `quillmark ocr --classic` call goes. Runs the tool on the
 // page as a whole process (the figure a user sees), times the tool's start alone (a call
 // that only prints its usage), then repeats the call's steps in this process, each timed
-// on its own: load the network (the library's reader, the tool's checks, packing it for
-// evaluation), decode the page, segment it, scale and encode its glyphs, evaluate the
-// network on them, the rest of the reading (outputs to characters, words and boxes),
-// write the text, and free the network. Prints one table of medians.
+// on its own: load the network (the library's reader, the tool's check of the links,
+// packing it for evaluation), free its objects, decode the page, segment it, scale and
+// encode its glyphs, evaluate the network on them, the rest of the reading (outputs to
+// characters, words and boxes) and write the text. Prints one table of medians.
 // Usage: ocr_call_split TOOL NET PAGE [RUNS]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,27 +101,20 @@ int main(int argc, char** argv) {
     }));
     start.push_back(millisecondsOf([&] { runTool({tool, "--help"}); }));
 
-    // The library's reader alone, then the tool's whole load: its checks and the packing
-    // for evaluation are the difference.
+    // The tool's load step by step: the library's reader, the tool's check of the links,
+    // packing for evaluation; the network objects are freed once packed.
     std::unique_ptr<vadov::TwoLayerNetwork> network;
     read.push_back(millisecondsOf([&] { network.reset(new vadov::TwoLayerNetwork(net.c_str())); }));
-    network.reset();
-    std::unique_ptr<cli::NetworkEvaluator> evaluator;
     std::string error;
-    std::vector<double> parts(2);
-    const double loading = millisecondsOf([&] {
-      parts[0] = millisecondsOf([&] {
-        network = cli::loadRecognitionNetwork(net, error, cli::RecognitionPass::kClassic);
-      });
-      if (network) {
-        parts[1] = millisecondsOf(
-            [&] { evaluator = std::make_unique<cli::NetworkEvaluator>(std::move(network)); });
-      }
-    });
-    if (!evaluator) fail(error);
-    check.push_back(parts[0] - read.back());
-    pack.push_back(parts[1]);
-    load.push_back(loading);
+    bool connected = false;
+    check.push_back(millisecondsOf([&] { connected = cli::checkFullyConnected(*network, error); }));
+    if (!connected) fail(error);
+    std::unique_ptr<cli::NetworkEvaluator> evaluator;
+    pack.push_back(millisecondsOf(
+        [&] { evaluator = std::make_unique<cli::NetworkEvaluator>(std::move(network)); }));
+    std::unique_ptr<vadov::TwoLayerNetwork> spare = evaluator->takeSpareNetwork();
+    release.push_back(millisecondsOf([&] { spare.reset(); }));
+    load.push_back(read.back() + check.back() + pack.back());
 
     quillmark::CImage image;
     decode.push_back(millisecondsOf([&] {
@@ -159,7 +152,6 @@ int main(int argc, char** argv) {
       out << result.text << "\f";
     }));
     text = result.text;
-    release.push_back(millisecondsOf([&] { evaluator.reset(); }));
   }
 
   const double steps = median(start) + median(load) + median(decode) + median(segment) +
@@ -167,19 +159,23 @@ int main(int argc, char** argv) {
                        median(release);
   std::printf("one-page ocr --classic: %s, %zu glyphs, %d runs, load average %s\n\n", page.c_str(),
               glyphs, runs, loadAverage().c_str());
+  std::printf(
+      "Steps one after the other on one thread; the call itself loads the network\n"
+      "beside the page, frees its objects there, and shares a page's glyphs among\n"
+      "the threads left idle.\n\n");
   std::printf("| step | ms (median) |\n|---|---|\n");
   std::printf("| start (the tool printing its usage) | %.2f |\n", median(start));
   std::printf("| load the network | %.2f |\n", median(load));
   std::printf("| - the library's reader | %.2f |\n", median(read));
   std::printf("| - the tool's checks | %.2f |\n", median(check));
   std::printf("| - packing for evaluation | %.2f |\n", median(pack));
+  std::printf("| free the network objects | %.2f |\n", median(release));
   std::printf("| decode the page | %.2f |\n", median(decode));
   std::printf("| segment | %.2f |\n", median(segment));
   std::printf("| scale and encode the glyphs | %.2f |\n", median(scale));
   std::printf("| evaluate the network | %.2f |\n", median(evaluate));
   std::printf("| the rest of recognising | %.2f |\n", median(rest));
   std::printf("| write | %.2f |\n", median(write));
-  std::printf("| free the network | %.2f |\n", median(release));
   std::printf("| sum of the steps | %.2f |\n", steps);
   std::printf("| whole call (a process) | %.2f |\n", median(whole));
   return text.empty() ? 1 : 0;
