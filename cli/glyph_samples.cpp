@@ -94,6 +94,10 @@ void addNoClass(const PreparedPage& prepared, const Geometry& line, const reader
 void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, const Geometry& line,
                const std::vector<Pair>& pairs, const reader::GreyGridModel& model,
                SampleRandom& random, Job& job) {
+  // The pieces of cuts from 1.2 x-heights at single-stroke columns, as the bundled network
+  // was trained on; the reader's general rules try narrower cuts and two-stroke columns too.
+  reader::SplitRules rules = reader::classicSplitRules();
+  rules.twoStrokeCuts = false;
   for (const Pair& pair : pairs) {
     if (!random.chance(0.5)) continue;
     std::vector<reader::GlyphCut> tried;
@@ -101,7 +105,7 @@ void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, c
       tried.push_back(piece);
       return reader::CutReading{};
     };
-    reader::splitTouching(layout, *pair.line, *pair.cut, reader::CutReading{}, record);
+    reader::splitTouching(layout, *pair.line, *pair.cut, reader::CutReading{}, record, rules);
     int added = 0;
     for (std::size_t i = 0; i < tried.size() && added < 2; ++i) {
       const reader::GlyphCut& piece = tried[(i * 7 + job.samples.size()) % tried.size()];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/page_images.h"
+#include "reader/classic_glyph_model.h"
 #include "reader/page_layout.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
@@ -207,6 +208,9 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   result.index = index;
   result.width = page.ink.width();
   result.height = page.ink.height();
+  const SplitRules rules = dynamic_cast<const ClassicGlyphModel*>(&model_) != nullptr
+                               ? classicSplitRules()
+                               : generalSplitRules();
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
@@ -253,9 +257,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     const CutReader readOne = [&](const GlyphCut& cut) {
       return reading.read(std::vector<GlyphCut>{cut}).front();
     };
+    joinBroken(layout, line, cuts, wholes, readOne);
     std::vector<ReadCut> glyphs;
     for (std::size_t g = 0; g < cuts.size(); ++g) {
-      for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne)) {
+      for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne, rules)) {
         glyphs.push_back(std::move(piece));
       }
     }

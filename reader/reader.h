@@ -1,9 +1,9 @@
 // The reading path: page images in, PageResults out. A Reader prepares each page (grey,
 // inverted when light on dark, background levelled, binarised, deskewed), cuts it into
-// lines and glyphs by connected components, splits touching glyphs where the network
-// reads the pieces better, finds the word gaps from each line's own spacing, and reads
-// every glyph through its glyph model, keeping the output it chose and the margin over
-// the next best as the glyph's confidence.
+// lines and glyphs by connected components, splits touching glyphs and joins broken ones
+// where the network reads the result better (touching_split.h), finds the word gaps from
+// each line's own spacing, and reads every glyph through its glyph model, keeping the
+// output it chose and the margin over the next best as the glyph's confidence.
 //
 // Boxes are in pixels of the page as prepared: the input's size, turned by the skew
 // found (PreparedPage::skewDegrees; 0 for a level page, whose boxes are the input's).

@@ -8,32 +8,40 @@ namespace reader {
 
 namespace {
 
-// Wider than this many x-heights a cut is tried in pieces whatever the network says;
-// between the two widths only when the network is unsure of it.
-constexpr double kAlwaysTryWidth = 2.2;
-constexpr double kTryWidth = 1.2;
-constexpr double kSureReading = 0.8;
 // A piece is at most this many x-heights wide, and a split must beat the whole by this.
 constexpr double kWidestPiece = 2.6;
 constexpr double kLeastGain = 0.1;
+// A cut through two strokes must gain more (an o read with some doubt still reads worse
+// than the c and ) it can be cut into), and its pieces may be no narrower than a stem
+// pair: the arc beside such a cut reads as a bar.
+constexpr double kTwoStrokeGain = 0.15;
+constexpr double kTwoStrokeNarrowest = 0.3;
 constexpr int kCandidatesPerXHeight = 4;
 constexpr int kMostReads = 400;
 
-// The ink of each column of the cut, and a column holding more than one vertical run of
-// ink (the two arcs of an o) marked heavy: two glyphs touch through one thin joint.
-std::vector<int> columnProfile(const PageLayout& layout, const GlyphCut& cut, int heavy) {
+// Pieces of one glyph broken apart: at most so many, together no wider than this, and
+// the join must beat its least-confident member by this and read at least so well.
+constexpr std::size_t kMostBroken = 3;
+constexpr double kWidestJoin = 2.0;
+constexpr double kJoinGain = 0.1;
+constexpr double kLeastJoinReading = 0.5;
+
+struct Column {
+  int ink = 0;
+  int runs = 0;  // vertical runs of ink: two in the middle of an o
+};
+
+std::vector<Column> columnProfile(const PageLayout& layout, const GlyphCut& cut) {
   const GreyImage own = cutInk(layout, cut);
-  std::vector<int> profile(static_cast<std::size_t>(own.width()), 0);
+  std::vector<Column> profile(static_cast<std::size_t>(own.width()));
   for (int x = 0; x < own.width(); ++x) {
-    int runs = 0;
     bool inside = false;
     for (int y = 0; y < own.height(); ++y) {
       const bool ink = own.at(x, y) < 128;
-      profile[x] += ink;
-      runs += ink && !inside;
+      profile[x].ink += ink;
+      profile[x].runs += ink && !inside;
       inside = ink;
     }
-    if (runs > 1) profile[x] = std::max(profile[x], heavy);
   }
   return profile;
 }
@@ -67,24 +75,47 @@ std::vector<int> thinColumns(const std::vector<int>& profile, int stroke, int ma
 
 }  // namespace
 
+SplitRules generalSplitRules() {
+  return SplitRules();
+}
+
+SplitRules classicSplitRules() {
+  SplitRules rules;
+  rules.tryWidth = 1.2;
+  return rules;
+}
+
 std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
                                    const GlyphCut& cut, const CutReading& whole,
-                                   const CutReader& read) {
+                                   const CutReader& read, const SplitRules& rules) {
   const std::vector<ReadCut> unsplit{ReadCut{cut, whole}};
   const double x = std::max(1, line.xHeight);
   const int width = cut.box.width();
-  if (width < kTryWidth * x) return unsplit;
-  if (width < kAlwaysTryWidth * x && whole.best >= kSureReading) return unsplit;
+  if (width < rules.tryWidth * x) return unsplit;
+  if (width < rules.alwaysTryWidth * x && whole.best >= rules.sureReading) return unsplit;
 
+  // A column of two strokes is a candidate only when the network doubts the whole; of
+  // more strokes, never.
+  const bool twoStrokes = rules.twoStrokeCuts && whole.best < rules.sureReading;
+  const std::vector<Column> profile = columnProfile(layout, cut);
+  std::vector<int> ink;
+  for (const Column& column : profile) {
+    const bool heavy = column.runs > (twoStrokes ? 2 : 1);
+    ink.push_back(heavy ? std::max(column.ink, 2 * line.strokeWidth + 1) : column.ink);
+  }
   const int margin = std::max(2, line.strokeWidth);
   const int most = kCandidatesPerXHeight * static_cast<int>(width / x + 1);
-  const std::vector<int> columns = thinColumns(columnProfile(layout, cut, 2 * line.strokeWidth + 1),
-                                               line.strokeWidth, margin, most);
+  const std::vector<int> columns = thinColumns(ink, line.strokeWidth, margin, most);
   if (columns.empty()) return unsplit;
 
   std::vector<int> at{cut.box.left};
-  for (int c : columns) at.push_back(cut.box.left + c);
+  std::vector<bool> twoStroke{false};
+  for (int c : columns) {
+    at.push_back(cut.box.left + c);
+    twoStroke.push_back(profile[static_cast<std::size_t>(c)].runs > 1);
+  }
   at.push_back(cut.box.right);
+  twoStroke.push_back(false);
   const int last = static_cast<int>(at.size()) - 1;
 
   std::map<std::pair<int, int>, ReadCut> pieces;
@@ -109,28 +140,101 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
     double least = -1.0;
     int pieces = 0;
     int from = -1;
+    bool twoStroke = false;  // through a column of two strokes
   };
-  std::vector<Step> best(at.size());
-  best[0].least = 2.0;
-  for (int j = 1; j <= last; ++j) {
-    for (int i = j - 1; i >= 0; --i) {
-      const int span = at[j] - at[i];
-      if (span > kWidestPiece * x) break;
-      if (best[i].least < 0 || (i == 0 && j == last)) continue;
-      const ReadCut* part = piece(i, j);
-      if (part == nullptr) continue;
-      const double least = std::min(best[i].least, part->reading.best);
-      const int count = best[i].pieces + 1;
-      if (least > best[j].least || (least == best[j].least && count < best[j].pieces)) {
-        best[j] = Step{least, count, i};
+  const auto search = [&](bool throughTwoStrokes) {
+    std::vector<Step> best(at.size());
+    best[0].least = 2.0;
+    for (int j = 1; j <= last; ++j) {
+      if (twoStroke[j] && !throughTwoStrokes) continue;
+      for (int i = j - 1; i >= 0; --i) {
+        const int span = at[j] - at[i];
+        if (span > kWidestPiece * x) break;
+        if (best[i].least < 0 || (i == 0 && j == last)) continue;
+        const ReadCut* part = piece(i, j);
+        if (part == nullptr) continue;
+        if ((twoStroke[i] || twoStroke[j]) && part->cut.box.width() < kTwoStrokeNarrowest * x) {
+          continue;
+        }
+        const double least = std::min(best[i].least, part->reading.best);
+        const int count = best[i].pieces + 1;
+        if (least > best[j].least || (least == best[j].least && count < best[j].pieces)) {
+          best[j] = Step{least, count, i, best[i].twoStroke || twoStroke[j]};
+        }
       }
     }
+    return best;
+  };
+  std::vector<Step> best = search(twoStrokes);
+  if (best[last].twoStroke && best[last].least < whole.best + kTwoStrokeGain) {
+    best = search(false);
   }
   if (best[last].from < 0 || best[last].least < whole.best + kLeastGain) return unsplit;
   std::vector<ReadCut> chosen;
   for (int j = last; j > 0; j = best[j].from) chosen.push_back(pieces.at({best[j].from, j}));
   std::reverse(chosen.begin(), chosen.end());
   return chosen;
+}
+
+void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
+                std::vector<CutReading>& readings, const CutReader& read) {
+  const double x = std::max(1, line.xHeight);
+  const double sure = generalSplitRules().sureReading;
+  struct Join {
+    std::size_t from = 0;
+    std::size_t to = 0;  // the members are [from, to)
+    ReadCut joined;
+  };
+  std::vector<Join> joins;
+  for (std::size_t i = 0; i + 1 < cuts.size() && i < readings.size(); ++i) {
+    GlyphCut joined = cuts[i];
+    double least = readings[i].best;
+    for (std::size_t j = i + 1; j < cuts.size() && j < readings.size() && j - i < kMostBroken;
+         ++j) {
+      const GlyphCut& next = cuts[j];
+      // Pieces of one glyph leave no blank column between them.
+      if (next.box.left > joined.box.right) break;
+      joined.parts.insert(joined.parts.end(), next.parts.begin(), next.parts.end());
+      joined.stacked.insert(joined.stacked.end(), next.stacked.begin(), next.stacked.end());
+      joined.fromX = std::min(joined.fromX, next.fromX);
+      joined.toX = std::max(joined.toX, next.toX);
+      joined.box = inkBox(layout, joined);
+      if (joined.box.width() > kWidestJoin * x) break;
+      least = std::min(least, readings[j].best);
+      if (least >= sure) continue;
+      const CutReading reading = read(joined);
+      if (reading.best >= kLeastJoinReading && reading.best >= least + kJoinGain) {
+        joins.push_back(Join{i, j + 1, ReadCut{joined, reading}});
+      }
+    }
+  }
+  if (joins.empty()) return;
+  // The best-read joins first; a cut belongs to one join at most.
+  std::stable_sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) {
+    return a.joined.reading.best > b.joined.reading.best;
+  });
+  std::vector<const Join*> joinAt(cuts.size(), nullptr);
+  for (const Join& join : joins) {
+    bool free = true;
+    for (std::size_t i = join.from; i < join.to; ++i) free = free && joinAt[i] == nullptr;
+    if (!free) continue;
+    for (std::size_t i = join.from; i < join.to; ++i) joinAt[i] = &join;
+  }
+  std::vector<GlyphCut> joinedCuts;
+  std::vector<CutReading> joinedReadings;
+  for (std::size_t i = 0; i < cuts.size();) {
+    if (joinAt[i] == nullptr) {
+      joinedCuts.push_back(std::move(cuts[i]));
+      joinedReadings.push_back(i < readings.size() ? readings[i] : CutReading());
+      ++i;
+      continue;
+    }
+    joinedCuts.push_back(joinAt[i]->joined.cut);
+    joinedReadings.push_back(joinAt[i]->joined.reading);
+    i = joinAt[i]->to;
+  }
+  cuts = std::move(joinedCuts);
+  readings = std::move(joinedReadings);
 }
 
 }  // namespace reader

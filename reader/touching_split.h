@@ -1,9 +1,19 @@
-// Splitting touching glyphs. A cut much wider than its line's glyphs, or one the network
-// reads without confidence, is tried in pieces cut at thin columns of its ink (where the
-// column holds little more than a stroke); of all ways to cut it, the one whose
-// least-confident piece reads best wins, and it replaces the whole only when that piece
-// reads better than the whole did. The search is bounded: a limited number of candidate
-// columns per x-height of width and of pieces read, so a long merged word stays fast.
+// Touching and broken glyphs, settled by the network's confidence.
+//
+// splitTouching: a cut wider than a plausible single glyph, or one the network reads
+// without confidence, is tried in pieces cut at thin columns of its ink (where the column
+// holds little more than a stroke, or, when the network doubts the whole, two thin
+// strokes: the bar and the foot of t where it touches h). Of all ways to cut it, the one
+// whose least-confident piece reads best wins, and it replaces the whole only when that
+// piece reads better than the whole did by a margin (a larger one for a cut through two
+// strokes, which is also how a ring is cut). The search is bounded: a limited number of
+// candidate columns per x-height of width and of pieces read, so a long merged word stays
+// fast.
+//
+// joinBroken: neighbouring cuts whose columns touch or overlap, one of them read without
+// confidence, are tried as one glyph (binarisation loses the hairline shoulders of a thin
+// m and leaves three bars); the join is kept when it reads better than its least-confident
+// member by a margin.
 //
 // Pure apart from the calls to `read`; exceptions from `read` propagate.
 #ifndef QUILLMARK_READER_TOUCHING_SPLIT_H_
@@ -31,11 +41,31 @@ struct ReadCut {
 
 using CutReader = std::function<CutReading(const GlyphCut&)>;
 
+// When a cut is tried in pieces. Widths are in x-heights of the cut's line, readings are
+// the network's best output.
+struct SplitRules {
+  double tryWidth = 0.8;        // narrower cuts stay whole
+  double alwaysTryWidth = 2.2;  // between the two only when read below sureReading
+  double sureReading = 0.8;
+  bool twoStrokeCuts = true;  // may cut at columns of two thin strokes when unsure
+};
+
+// The rules for a network of the general model (geometry among its inputs: a piece keeps
+// its size) and for a classic one (16 x 16 of any glyph: a stroke of an n reads as a
+// confident l, so only wider cuts are tried).
+SplitRules generalSplitRules();
+SplitRules classicSplitRules();
+
 // `whole` is the reading of `cut` itself. Returns the pieces left to right (just the cut
 // when it stays whole).
 std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
                                    const GlyphCut& cut, const CutReading& whole,
-                                   const CutReader& read);
+                                   const CutReader& read, const SplitRules& rules = SplitRules());
+
+// `cuts` are a line's glyphs left to right and `readings` theirs, one each; on return
+// both hold the glyphs with the broken ones joined (readings of the joins read by `read`).
+void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
+                std::vector<CutReading>& readings, const CutReader& read);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "image/ink_components.h"
+
 #include "reader/tests/glyph_drawing.h"
 
 namespace quillmark {
@@ -78,13 +83,228 @@ TEST(TouchingSplit, NarrowGlyphsAndRingsAreNotCut) {
   const PageLayout layout = layoutPage(page);
   ASSERT_EQ(layout.lines.size(), 1u);
   const LayoutLine& line = layout.lines[0];
-  FakeNetwork network;
-  for (const GlyphCut& cut : line.glyphs) {
-    CutReading unsure;
-    unsure.best = 0.1;
-    EXPECT_EQ(splitTouching(layout, line, cut, unsure, std::ref(network)).size(), 1u);
+  ASSERT_EQ(line.glyphs.size(), 4u);
+  // Widths 0.7, 0.9, 1.1 and 1.3 x-heights; the general rules try from 0.8, the classic
+  // ones from 1.2.
+  const struct {
+    const char* name;
+    SplitRules rules;
+    std::size_t untried;
+  } cases[] = {{"general", generalSplitRules(), 1}, {"classic", classicSplitRules(), 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
+      SCOPED_TRACE(g);
+      FakeNetwork network;
+      CutReading unsure;
+      unsure.best = 0.1;
+      EXPECT_EQ(
+          splitTouching(layout, line, line.glyphs[g], unsure, std::ref(network), c.rules).size(),
+          1u);
+      if (g < c.untried) {
+        EXPECT_EQ(network.reads, 0);
+      }
+    }
   }
-  EXPECT_EQ(network.reads, 0);
+}
+
+// Two o-like glyphs 14 wide, 2 apart, joined by short bars at the top and at the foot (as
+// the bar and the foot of t touch h): the columns between them hold two runs of ink. The
+// second glyph is `second` wide (a bar when narrow).
+PageLayout joinedAboveAndBelow(int second) {
+  GreyImage page(80, 60);
+  frame(page, 10, 20, 14, 20);
+  if (second >= 14) {
+    frame(page, 26, 20, second, 20);
+  } else {
+    fill(page, 26, 20, second, 20);
+  }
+  fill(page, 24, 20, 2, 2);
+  fill(page, 24, 38, 2, 2);
+  return layoutPage(page);
+}
+
+// Reads a piece well when it is one of the two glyphs (the bars between them shared out
+// anyhow), and poorly otherwise.
+struct PairNetwork {
+  int second = 14;
+  int reads = 0;
+  CutReading operator()(const GlyphCut& cut) {
+    ++reads;
+    const bool first = cut.box.left == 10 && std::abs(cut.box.right - 25) <= 1;
+    const bool other = std::abs(cut.box.left - 25) <= 1 && cut.box.right == 26 + second;
+    CutReading reading;
+    reading.classIndex = 1;
+    reading.best = first || other ? 0.9 : 0.2;
+    return reading;
+  }
+};
+
+TEST(TouchingSplit, CutsThroughTwoStrokesOnlyWhenTheWholeIsDoubtedAndThePiecesMuchBetter) {
+  const struct {
+    const char* name;
+    int second;          // width of the second glyph
+    double whole;        // how the whole reads
+    bool twoStrokeCuts;  // the rules allow such cuts
+    std::size_t pieces;
+  } cases[] = {
+      {"a doubted pair is cut", 14, 0.1, true, 2},
+      {"not by rules without two-stroke cuts", 14, 0.1, false, 1},
+      {"a confident reading stays whole", 14, 0.8, true, 1},
+      {"the pieces gain 0.2", 14, 0.7, true, 2},
+      // A gain enough for a cut through one stroke is not enough through two.
+      {"the pieces gain 0.12", 14, 0.78, true, 1},
+      {"beside a bar of 0.4 x-height", 8, 0.1, true, 2},
+      {"never into a bar of 0.2 x-height", 4, 0.1, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageLayout layout = joinedAboveAndBelow(c.second);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const LayoutLine& line = layout.lines[0];
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    ASSERT_EQ(line.xHeight, 20);
+    SplitRules rules;
+    rules.twoStrokeCuts = c.twoStrokeCuts;
+    PairNetwork network;
+    network.second = c.second;
+    CutReading whole;
+    whole.classIndex = 7;
+    whole.best = c.whole;
+    const std::vector<ReadCut> pieces =
+        splitTouching(layout, line, line.glyphs[0], whole, std::ref(network), rules);
+    ASSERT_EQ(pieces.size(), c.pieces);
+    if (c.pieces == 1) {
+      EXPECT_EQ(pieces[0].reading.classIndex, 7);
+      continue;
+    }
+    // Cut between the two glyphs, the bars shared out.
+    EXPECT_NEAR(pieces[0].cut.box.right, 25, 1);
+    EXPECT_EQ(pieces[0].cut.box.left, 10);
+    EXPECT_EQ(pieces[1].cut.box.right, 26 + c.second);
+  }
+}
+
+// Pieces of glyphs on one line, one component each, read by `reader`: drawn from
+// `spans` (columns [from, to) of rows [top, bottom)); a line of x-height 20.
+struct BrokenLine {
+  PageLayout layout;
+  std::vector<GlyphCut> cuts;
+};
+
+struct Span {
+  int from, to, top, bottom;
+};
+
+BrokenLine brokenLine(const std::vector<Span>& spans) {
+  BrokenLine broken;
+  GreyImage page(200, 60);
+  for (const Span& s : spans) fill(page, s.from, s.top, s.to - s.from, s.bottom - s.top);
+  broken.layout.components = findInkComponents(page);
+  std::sort(broken.layout.components.begin(), broken.layout.components.end(),
+            [](const InkComponent& a, const InkComponent& b) { return a.left < b.left; });
+  LayoutLine line;
+  line.baseline = 40;
+  line.xHeight = 20;
+  line.strokeWidth = 3;
+  for (std::size_t i = 0; i < broken.layout.components.size(); ++i) {
+    GlyphCut cut;
+    cut.parts.push_back(static_cast<int>(i));
+    cut.box = inkBox(broken.layout, cut);
+    broken.cuts.push_back(cut);
+  }
+  broken.layout.lines.push_back(line);
+  return broken;
+}
+
+// Reads a cut `glyph` wide (give or take a column) as class 5 with `joined`; anything
+// else as class 0 with `pieces`.
+struct WidthNetwork {
+  int glyph = 18;
+  double joined = 0.9;
+  int reads = 0;
+  CutReading operator()(const GlyphCut& cut) {
+    ++reads;
+    CutReading reading;
+    const bool whole = std::abs(cut.box.width() - glyph) <= 1;
+    reading.classIndex = whole ? 5 : 0;
+    reading.best = whole ? joined : 0.3;
+    return reading;
+  }
+};
+
+TEST(JoinBroken, JoinsPiecesWithNoBlankColumnBetweenThemWhenTheJoinReadsMuchBetter) {
+  // The three bars of an m whose shoulders were lost: 6 columns each, alternately high and
+  // low so that they do not touch (no blank column between them).
+  const std::vector<Span> m{{10, 16, 20, 30}, {16, 22, 31, 40}, {22, 28, 20, 30}};
+  const std::vector<Span> spaced{{10, 16, 20, 30}, {17, 23, 31, 40}, {24, 30, 20, 30}};
+  const struct {
+    const char* name;
+    std::vector<Span> spans;
+    double pieces;  // how each piece reads
+    double joined;  // how the glyph of the three reads
+    int glyph;      // the width the network reads well
+    std::size_t cuts;
+  } cases[] = {
+      {"three pieces joined", m, 0.3, 0.9, 18, 1},
+      {"two of them joined", m, 0.3, 0.9, 12, 2},
+      {"a blank column apart", spaced, 0.3, 0.9, 20, 3},
+      {"pieces read confidently", m, 0.85, 0.95, 18, 3},
+      {"the join gains too little", m, 0.45, 0.5, 18, 3},
+      {"the join reads too poorly", m, 0.2, 0.45, 18, 3},
+      {"wider than two x-heights",
+       {{10, 26, 20, 30}, {26, 40, 31, 40}, {40, 52, 20, 30}},
+       0.3,
+       0.9,
+       42,
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrokenLine broken = brokenLine(c.spans);
+    ASSERT_EQ(broken.cuts.size(), 3u);
+    std::vector<CutReading> readings(3);
+    for (CutReading& r : readings) r.best = c.pieces;
+    WidthNetwork network;
+    network.glyph = c.glyph;
+    network.joined = c.joined;
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(network));
+    ASSERT_EQ(cuts.size(), c.cuts);
+    ASSERT_EQ(readings.size(), c.cuts);
+    // Left to right, every component in exactly one cut, the boxes their ink's.
+    std::vector<int> parts;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      parts.insert(parts.end(), cuts[i].parts.begin(), cuts[i].parts.end());
+      const Box box = inkBox(broken.layout, cuts[i]);
+      EXPECT_EQ(cuts[i].box.left, box.left);
+      EXPECT_EQ(cuts[i].box.right, box.right);
+      if (i > 0) {
+        EXPECT_GE(cuts[i].box.left, cuts[i - 1].box.left);
+      }
+      if (cuts[i].parts.size() > 1) {
+        EXPECT_EQ(readings[i].classIndex, 5);
+        EXPECT_DOUBLE_EQ(readings[i].best, c.joined);
+      } else {
+        EXPECT_DOUBLE_EQ(readings[i].best, c.pieces);
+      }
+    }
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(parts, (std::vector<int>{0, 1, 2}));
+  }
+}
+
+TEST(JoinBroken, EmptyAndSingleLinesAreLeftAlone) {
+  for (std::size_t count : {0u, 1u}) {
+    BrokenLine broken =
+        brokenLine(count ? std::vector<Span>{{10, 16, 20, 30}} : std::vector<Span>{});
+    std::vector<CutReading> readings(count);
+    WidthNetwork network;
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(network));
+    EXPECT_EQ(cuts.size(), count);
+    EXPECT_EQ(network.reads, 0);
+  }
 }
 
 }  // namespace
