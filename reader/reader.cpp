@@ -240,23 +240,42 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     std::vector<GlyphCut> all = cuts;
     all.insert(all.end(), bare.begin(), bare.end());
     std::vector<CutReading> wholes = reading.read(all);
+    const CutReader readOne = [&](const GlyphCut& cut) {
+      return reading.read(std::vector<GlyphCut>{cut}).front();
+    };
+    const auto takesMark = [&](int classIndex) {
+      return classIndex >= 0 &&
+             std::string(kDottedGlyphs).find(model_.classText(classIndex)) != std::string::npos;
+    };
+    std::vector<std::vector<ReadCut>> markedPieces(cuts.size());
     for (std::size_t b = 0; b < bare.size(); ++b) {
       const std::size_t g = bareOf[b];
       // Read as a glyph that has such a mark, it keeps it.
-      if (wholes[g].classIndex >= 0 &&
-          std::string(kDottedGlyphs).find(model_.classText(wholes[g].classIndex)) !=
-              std::string::npos) {
-        continue;
-      }
+      if (takesMark(wholes[g].classIndex)) continue;
+      // Read as one without, it may be two glyphs touching, one of them dotted (li as h).
+      markedPieces[g] = splitMarked(layout, line, cuts[g], wholes[g], wholes[cuts.size() + b],
+                                    readOne, rules, takesMark);
+      if (!markedPieces[g].empty()) continue;
       if (wholes[cuts.size() + b].best > wholes[g].best + kMarkDoubt) {
         cuts[g] = bare[b];
         wholes[g] = wholes[cuts.size() + b];
       }
     }
     wholes.resize(cuts.size());
-    const CutReader readOne = [&](const GlyphCut& cut) {
-      return reading.read(std::vector<GlyphCut>{cut}).front();
-    };
+    std::vector<GlyphCut> settled;
+    std::vector<CutReading> settledReadings;
+    for (std::size_t g = 0; g < cuts.size(); ++g) {
+      if (markedPieces[g].empty()) {
+        settled.push_back(std::move(cuts[g]));
+        settledReadings.push_back(wholes[g]);
+      }
+      for (ReadCut& piece : markedPieces[g]) {
+        settled.push_back(std::move(piece.cut));
+        settledReadings.push_back(piece.reading);
+      }
+    }
+    cuts = std::move(settled);
+    wholes = std::move(settledReadings);
     joinBroken(layout, line, cuts, wholes, readOne);
     std::vector<ReadCut> glyphs;
     for (std::size_t g = 0; g < cuts.size(); ++g) {

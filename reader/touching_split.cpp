@@ -16,6 +16,8 @@ constexpr double kLeastGain = 0.1;
 // pair: the arc beside such a cut reads as a bar.
 constexpr double kTwoStrokeGain = 0.15;
 constexpr double kTwoStrokeNarrowest = 0.3;
+// A cut with a mark split: its pieces may read this much worse than the cut without it.
+constexpr double kMarkedSlack = 0.2;
 constexpr int kCandidatesPerXHeight = 4;
 constexpr int kMostReads = 400;
 
@@ -174,6 +176,32 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
   for (int j = last; j > 0; j = best[j].from) chosen.push_back(pieces.at({best[j].from, j}));
   std::reverse(chosen.begin(), chosen.end());
   return chosen;
+}
+
+std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& line,
+                                 const GlyphCut& cut, const CutReading& whole,
+                                 const CutReading& bare, const CutReader& read,
+                                 const SplitRules& rules,
+                                 const std::function<bool(int classIndex)>& takesMark) {
+  // However sure the network is of the whole: a stacked mark on a glyph that has none
+  // says the cut holds more than one glyph.
+  SplitRules always = rules;
+  always.sureReading = 2.0;
+  std::vector<ReadCut> pieces = splitTouching(layout, line, cut, whole, read, always);
+  if (pieces.size() < 2) return {};
+  double least = 2.0;
+  bool marked = false;
+  for (const ReadCut& piece : pieces) {
+    least = std::min(least, piece.reading.best);
+    if (!takesMark(piece.reading.classIndex)) continue;
+    for (int part : cut.stacked) {
+      const InkComponent& mark = layout.components[static_cast<std::size_t>(part)];
+      const int middle = mark.left + mark.width / 2;
+      marked = marked || (middle >= piece.cut.fromX && middle < piece.cut.toX);
+    }
+  }
+  if (!marked || least < bare.best - kMarkedSlack) return {};
+  return pieces;
 }
 
 void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,

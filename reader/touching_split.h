@@ -10,6 +10,10 @@
 // candidate columns per x-height of width and of pieces read, so a long merged word stays
 // fast.
 //
+// splitMarked: a cut with a mark stacked on it that reads as a glyph without one (li read
+// as h, ai as m) is tried in pieces with the mark, and splits when the piece under the
+// mark reads as a glyph that has one.
+//
 // joinBroken: neighbouring cuts whose columns touch or overlap, one of them read without
 // confidence, are tried as one glyph (binarisation loses the hairline shoulders of a thin
 // m and leaves three bars); the join is kept when it reads better than its least-confident
@@ -61,6 +65,17 @@ SplitRules classicSplitRules();
 std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
                                    const GlyphCut& cut, const CutReading& whole,
                                    const CutReader& read, const SplitRules& rules = SplitRules());
+
+// `cut` has marks stacked on a letter (GlyphCut::stacked) and reads as a glyph without
+// one (an l touching a dotted i reads as h); `bare` is the reading of it without its
+// marks. Tried in pieces with its marks, it splits when a piece holding a mark reads as a
+// glyph that has one (`takesMark`) and the pieces' least reading is about as good as the
+// bare cut's. Returns the pieces, or nothing when the cut does not split so.
+std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& line,
+                                 const GlyphCut& cut, const CutReading& whole,
+                                 const CutReading& bare, const CutReader& read,
+                                 const SplitRules& rules,
+                                 const std::function<bool(int classIndex)>& takesMark);
 
 // `cuts` are a line's glyphs left to right and `readings` theirs, one each; on return
 // both hold the glyphs with the broken ones joined (readings of the joins read by `read`).

@@ -185,6 +185,99 @@ TEST(TouchingSplit, CutsThroughTwoStrokesOnlyWhenTheWholeIsDoubtedAndThePiecesMu
   }
 }
 
+// An l touching a dotted i at the foot, the dot a mark stacked on the cut; x-height 20.
+struct MarkedPair {
+  PageLayout layout;
+  GlyphCut cut;
+};
+
+MarkedPair lTouchingI() {
+  GreyImage page(60, 60);
+  fill(page, 10, 12, 4, 28);  // l, columns [10, 14)
+  fill(page, 14, 37, 9, 3);   // the foot joining them
+  fill(page, 23, 20, 4, 20);  // i, columns [23, 27)
+  fill(page, 23, 14, 4, 3);   // its dot
+  MarkedPair pair;
+  pair.layout.components = findInkComponents(page);
+  std::sort(pair.layout.components.begin(), pair.layout.components.end(),
+            [](const InkComponent& a, const InkComponent& b) { return a.top > b.top; });
+  EXPECT_EQ(pair.layout.components.size(), 2u);  // the stems, the dot
+  LayoutLine line;
+  line.baseline = 40;
+  line.xHeight = 20;
+  line.strokeWidth = 4;
+  pair.layout.lines.push_back(line);
+  pair.cut.parts = {0, 1};
+  pair.cut.stacked = {1};
+  pair.cut.box = inkBox(pair.layout, pair.cut);
+  return pair;
+}
+
+// Reads the piece left of the joint's middle as `left`, the one right of it as `right`
+// (both with `pieces`), anything else as class 0 with 0.3.
+struct MarkedNetwork {
+  int left = 11;
+  int right = 8;
+  double pieces = 0.9;
+  CutReading operator()(const GlyphCut& cut) {
+    CutReading reading;
+    reading.best = pieces;
+    if (cut.box.left == 10 && cut.box.right <= 19) {
+      reading.classIndex = left;
+    } else if (cut.box.left >= 17 && cut.box.right == 27) {
+      reading.classIndex = right;
+    } else {
+      reading.classIndex = 0;
+      reading.best = 0.3;
+    }
+    return reading;
+  }
+};
+
+TEST(SplitMarked, SplitsWhenAPieceHoldingTheMarkReadsAsAGlyphThatHasOne) {
+  constexpr int kL = 11, kI = 8, kH = 7;  // class 8 takes a mark
+  const struct {
+    const char* name;
+    int left, right;  // the pieces' classes
+    double pieces;    // how well they read
+    double whole;     // the cut with its mark
+    double bare;      // the cut without
+    bool split;
+  } cases[] = {
+      // The bare cut reads as h as well as the pieces do.
+      {"l and a dotted i", kL, kI, 0.9, 0.5, 0.9, true},
+      {"the pieces a little worse than the bare cut", kL, kI, 0.75, 0.3, 0.9, true},
+      {"no piece takes the mark", kL, kL, 0.9, 0.3, 0.9, false},
+      {"the mark beside the piece that takes one", kI, kL, 0.9, 0.3, 0.9, false},
+      {"the pieces much worse than the bare cut", kL, kI, 0.6, 0.3, 0.9, false},
+      {"the pieces no better than the whole", kL, kI, 0.6, 0.55, 0.6, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MarkedPair pair = lTouchingI();
+    MarkedNetwork network;
+    network.left = c.left;
+    network.right = c.right;
+    network.pieces = c.pieces;
+    CutReading whole, bare;
+    whole.classIndex = bare.classIndex = kH;
+    whole.best = c.whole;
+    bare.best = c.bare;
+    const std::vector<ReadCut> pieces =
+        splitMarked(pair.layout, pair.layout.lines[0], pair.cut, whole, bare, std::ref(network),
+                    generalSplitRules(), [](int classIndex) { return classIndex == 8; });
+    if (!c.split) {
+      EXPECT_TRUE(pieces.empty());
+      continue;
+    }
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].reading.classIndex, c.left);
+    EXPECT_EQ(pieces[1].reading.classIndex, c.right);
+    EXPECT_EQ(pieces[1].cut.box.top, 14);  // the dot went with the i
+    EXPECT_EQ(pieces[0].cut.box.top, 12);
+  }
+}
+
 // Pieces of glyphs on one line, one component each, read by `reader`: drawn from
 // `spans` (columns [from, to) of rows [top, bottom)); a line of x-height 20.
 struct BrokenLine {
