@@ -13,6 +13,7 @@ namespace cli {
 NetworkLoading::NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads)
     : loaded_(done_.get_future().share()) {
   try {
+    const SignalBlock inherited;  // so the thread starts with the signals held back
     thread_ = std::thread(&NetworkLoading::load, this, path, pass, evaluationThreads);
   } catch (const std::system_error&) {
     load(path, pass, evaluationThreads);

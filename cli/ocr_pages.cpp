@@ -205,7 +205,19 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
   std::string startError;
-  if (plan.start && !plan.start(startError)) {
+  bool started = true;
+  if (plan.start) {
+    try {
+      started = plan.start(startError);
+    } catch (const std::bad_alloc&) {  // the workers must be stopped and joined first
+      started = false;
+      startError = "out of memory";
+    } catch (const std::exception& e) {
+      started = false;
+      startError = e.what();
+    }
+  }
+  if (!started) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopped = true;
