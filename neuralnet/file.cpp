@@ -4,9 +4,14 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "neuralnet/exception.h"
 #include "neuralnet/file_name.h"
@@ -37,8 +42,58 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPower = 22;
+constexpr std::uint64_t kExactPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 constexpr std::ptrdiff_t kMaxPlainDigits = 19;
 constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+
+// The records of the writer's form are read a window of characters at a time: where the commas,
+// the point and the line end are is found for the whole window at once, so that the fields are
+// read side by side rather than one after the other. The words below hold the first character
+// in their low byte: little-endian processors with SSE2 only.
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QUILLMARK_RECORD_WINDOW 1
+// The window, and the characters a record's reads may look at from its start: eight from any
+// position in the window.
+constexpr int kWindow = 32;
+constexpr std::size_t kRecordReach = kWindow + 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+std::uint64_t eightCharacters(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The value of the word's first `count` characters, all digits (count 1 to 8).
+std::uint64_t digitsValue(std::uint64_t word, int count) {
+  std::uint64_t v = (word & (kEveryByte * 0x0F)) << (8 * (8 - count));  // leading zeros
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;                        // pairs of digits
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;                      // groups of four
+  return (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFu;                 // all eight
+}
+
+// Bit i set where the window's character i is c.
+std::uint32_t positionsOf(__m128i low, __m128i high, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  const auto lowBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted)));
+  const auto highBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted)));
+  return lowBits | highBits << 16;
+}
+
+// Bit i set where the window's character i is a decimal digit.
+std::uint32_t digitPositions(__m128i low, __m128i high) {
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto digits = [&](__m128i characters) {
+    const __m128i value = _mm_sub_epi8(characters, zero);  // digits become 0 to 9
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(value, nine), value)));
+  };
+  return digits(low) | digits(high) << 16;
+}
+#else
+#define QUILLMARK_RECORD_WINDOW 0
+#endif
 
 }  // namespace
 
@@ -285,6 +340,84 @@ bool File::readPlainNumber(std::size_t& at, double& value) const {
   return true;
 }
 
+// readPlainLabel twice and readPlainNumber in one step for the usual record, a line
+// "source,destination,weight" within one window: labels of 1 to 7 digits, an optional '-', 1 to
+// 7 digits, and optionally a point and up to 7 more, then the line end. False for anything else
+// (left to the other two), and near the end of the text.
+bool File::recordAtATime(std::size_t& at, int& source, int& destination, double& weight) const {
+#if QUILLMARK_RECORD_WINDOW
+  if (text_.size() - at < kRecordReach) return false;
+  const char* const p = text_.data() + at;
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const std::uint32_t lineEnds = positionsOf(low, high, '\n');
+  if (lineEnds == 0) return false;
+  const int end = __builtin_ctz(lineEnds);
+  const std::uint32_t before = (std::uint32_t{1} << end) - 1;  // end is at most 31
+  const std::uint32_t commas = positionsOf(low, high, ',') & before;
+  const std::uint32_t laterCommas = commas & (commas - 1);
+  if (commas == 0 || laterCommas == 0 || (laterCommas & (laterCommas - 1)) != 0) return false;
+  const int first = __builtin_ctz(commas);
+  const int second = __builtin_ctz(laterCommas);
+  const bool negative = p[second + 1] == '-';
+  const int start = second + 1 + negative;
+  const std::uint32_t points = positionsOf(low, high, '.') & before & ~((2u << second) - 1);
+  if ((points & (points - 1)) != 0) return false;
+  // Everything before the line end a digit but the commas, the sign and the point.
+  const std::uint32_t sign = negative ? 2u << second : 0u;
+  if (((digitPositions(low, high) | commas | sign | points) & before) != before) return false;
+  const int point = points != 0 ? __builtin_ctz(points) : end;
+  const int wholeDigits = point - start;
+  const int fractionDigits = points != 0 ? end - point - 1 : 0;
+  const auto fits = [](int digits) { return digits >= 1 && digits <= 7; };
+  if (!fits(first) || !fits(second - first - 1) || !fits(wholeDigits) || fractionDigits > 7) {
+    return false;
+  }
+  std::uint64_t digits = digitsValue(eightCharacters(p + start), wholeDigits);
+  if (fractionDigits > 0) {
+    digits = digits * kExactPowersOfTen[fractionDigits] +
+             digitsValue(eightCharacters(p + point + 1), fractionDigits);
+  }
+  // At most 14 digits: an exact double, scaled as readPlainNumber scales it.
+  const double magnitude = static_cast<double>(digits);
+  double value =
+      fractionDigits > 0 ? magnitude / kPowersOfTen[fractionDigits] : magnitude * kPowersOfTen[0];
+  if (negative) value = -value;
+  source = static_cast<int>(digitsValue(eightCharacters(p), first));
+  destination = static_cast<int>(digitsValue(eightCharacters(p + first + 1), second - first - 1));
+  weight = value;
+  at += static_cast<std::size_t>(end);
+  return true;
+#else
+  (void)at;
+  (void)source;
+  (void)destination;
+  (void)weight;
+  return false;
+#endif
+}
+
+int File::readConnections(Connection* records, int capacity) {
+  skipComments();  // what readConnection would skip first
+  if (failed_ || endOfInput_) return 0;
+  std::size_t at = position_;
+  int count = 0;
+  while (count < capacity) {
+    Connection& record = records[count];
+    if (!recordAtATime(at, record.source, record.destination, record.weight)) break;
+    ++count;
+    // Past the line end, whose next character the window's reach keeps within the text: what
+    // readConnection's skipping would leave unless a blank or a comment follows.
+    ++at;
+    if (isBlank(text_[at]) || text_[at] == '#') break;
+  }
+  if (count > 0) {
+    position_ = at;
+    skipBlanks();
+  }
+  return count;
+}
+
 bool File::readConnection(int& source, int& destination, double& weight) {
   skipComments();  // what readInt would skip first
   if (failed_ || endOfInput_) return false;
@@ -292,7 +425,10 @@ bool File::readConnection(int& source, int& destination, double& weight) {
   int a = 0;
   int b = 0;
   double w = 0.0;
-  if (!readPlainLabel(at, a) || !readPlainLabel(at, b) || !readPlainNumber(at, w)) return false;
+  if (!recordAtATime(at, a, b, w) &&
+      (!readPlainLabel(at, a) || !readPlainLabel(at, b) || !readPlainNumber(at, w))) {
+    return false;
+  }
   source = a;
   destination = b;
   weight = w;

@@ -37,6 +37,18 @@ class File {
   // number). For any other text it reads nothing and returns false; the caller then reads the
   // record field by field. The results are those of the five reads either way.
   bool readConnection(int& source, int& destination, double& weight);
+  // One record of the plain form, as readConnection gives it.
+  struct Connection {
+    int source;
+    int destination;
+    double weight;
+  };
+  // readConnection repeated while the records keep the writer's layout (one record a line, no
+  // blank line or comment between them), up to `capacity` of them: how many were read, 0 when
+  // the next record needs readConnection (or the field reads).
+  int readConnections(Connection* records, int capacity);
+  // Characters not yet read.
+  std::size_t bytesLeft() const { return text_.size() - position_; }
 
  private:
   bool atEnd() const { return position_ >= text_.size(); }
@@ -44,6 +56,7 @@ class File {
   double finishDouble(const char* start, std::size_t mantissa, std::size_t end);
   bool readPlainLabel(std::size_t& at, int& label) const;
   bool readPlainNumber(std::size_t& at, double& value) const;
+  bool recordAtATime(std::size_t& at, int& source, int& destination, double& weight) const;
 
   std::string fileName_;
   std::string text_;  // the whole file; reading is a walk over it

@@ -1,7 +1,9 @@
 #include "neuralnet/link.h"
 
+#include <cstddef>
 #include <vector>
 
+#include "neuralnet/link_block.h"
 #include "neuralnet/neuron.h"
 
 namespace vadov {
@@ -17,6 +19,22 @@ void removeFirstEqual(std::vector<Link*>& links, const Link* link) {
 }
 
 }  // namespace
+
+void* Link::operator new(std::size_t size) {
+  return detail::LinkBlock::allocate(size, nullptr);
+}
+
+void* Link::operator new(std::size_t size, detail::LinkBlock* block) {
+  return detail::LinkBlock::allocate(size, block);
+}
+
+void Link::operator delete(void* link) noexcept {
+  detail::LinkBlock::deallocate(link);
+}
+
+void Link::operator delete(void* link, detail::LinkBlock*) noexcept {
+  detail::LinkBlock::deallocate(link);
+}
 
 Link::Link(Neuron* destination, Neuron* source, double weight)
     : source_(source),

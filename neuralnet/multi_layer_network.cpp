@@ -7,6 +7,7 @@
 #include "neuralnet/fast_path.h"
 #include "neuralnet/input_layer.h"
 #include "neuralnet/layer.h"
+#include "neuralnet/link_block.h"
 #include "neuralnet/random_weight.h"
 #include "neuralnet/simple_neuron.h"
 
@@ -27,6 +28,8 @@ void MultiLayerNetwork::destroyLayers() {
   for (Layer* layer : layers_) delete layer;
   layers_.clear();
   layerCount_ = 0;
+  detail::LinkBlock::drop(linkBlock_);
+  linkBlock_ = nullptr;
 }
 
 InputLayer* MultiLayerNetwork::inputLayer() const {

@@ -15,6 +15,9 @@ namespace vadov {
 class InputLayer;
 class Layer;
 class TrainingSet;
+namespace detail {
+class LinkBlock;
+}
 
 class MultiLayerNetwork : public Network {
  public:
@@ -80,8 +83,9 @@ class MultiLayerNetwork : public Network {
 
   int layerCount_ = 0;
   int trainingThreads_ = 1;
-  std::vector<Layer*> layers_;           // owned; index 0 is the InputLayer
-  std::shared_ptr<void> fastPathCache_;  // FastPath's packed copy for getOutput
+  std::vector<Layer*> layers_;              // owned; index 0 is the InputLayer
+  detail::LinkBlock* linkBlock_ = nullptr;  // the links read from a file; dropped with the layers
+  std::shared_ptr<void> fastPathCache_;     // FastPath's packed copy for getOutput
 };
 
 }  // namespace vadov

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "neuralnet/file.h"
 #include "neuralnet/input_layer.h"
 #include "neuralnet/layer.h"
+#include "neuralnet/link_block.h"
 #include "neuralnet/multi_layer_network.h"
 #include "neuralnet/simple_neuron.h"
 
@@ -109,11 +112,90 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
   if (layers_.empty()) fileError("INPUTS is missing.");
 
   const int layers = layerCount_;
+  // The neurons of each layer, looked up once rather than through getNeuron for every record.
+  std::vector<std::vector<SimpleNeuron*>> destinations(layers + 1);
+  std::vector<std::vector<Neuron*>> sources(layers + 1);
+  std::size_t expectedLinks = 0;
+  for (int l = 0; l <= layers; ++l) {
+    const Layer* layer = layers_[l];
+    for (int n = 0; n < layer->getSize(); ++n) {
+      sources[l].push_back(layer->getNeuron(n));
+      if (l > 0) destinations[l].push_back(static_cast<SimpleNeuron*>(sources[l].back()));
+    }
+    if (l > 0) {
+      expectedLinks += static_cast<std::size_t>(layers_[l - 1]->getSize()) * layer->getSize();
+    }
+  }
+  // One allocation for the links of a fully connected network, never more than the rest of the
+  // file can describe (a record takes at least "0,0,0" and a line end).
+  std::size_t capacity = 0;
+  if (connections && expectedLinks > 0) {
+    constexpr std::size_t kShortestRecord = 6;
+    capacity = std::min(expectedLinks, file.bytesLeft() / kShortestRecord + 1);
+    linkBlock_ = detail::LinkBlock::create(capacity);
+  }
+  // Labels split by the divisor; the usual one is a constant, which spares a division.
+  const auto split = [divisor](int label, int& layer, int& index) {
+    if (divisor == MAX_LAYER_SIZE) {
+      layer = label / MAX_LAYER_SIZE;
+      index = label % MAX_LAYER_SIZE;
+    } else {
+      layer = label / divisor;
+      index = label % divisor;
+    }
+  };
   // Per neuron, the highest source position linked into it so far: a file that lists each
   // neuron's sources in order (as the writer does) needs no search for an earlier link.
   std::vector<std::vector<int>> highestSource(layers + 1);
   for (int l = 1; l <= layers; ++l) highestSource[l].assign(layers_[l]->getSize(), -1);
+  // Room in each neuron's lists is made once, as it gets its first link, within what the file
+  // can describe (each link is in two lists).
+  std::size_t reserveBudget = 2 * capacity;
+  std::vector<std::vector<unsigned char>> outputsReserved(layers + 1);
+  for (int l = 0; l < layers; ++l) outputsReserved[l].assign(layers_[l]->getSize(), 0);
+  const auto link = [&](int a, int b, double weight) {
+    int la = 0;
+    int na = 0;
+    int lb = 0;
+    int nb = 0;
+    split(a, la, na);
+    split(b, lb, nb);
+    if (la < 0 || lb <= 0 || la >= layers || lb > layers) {
+      throw Exception(kPrefix +
+                      "() - Error in file. Label of neuron corresponds to an invalid layer.");
+    }
+    if (lb - la != 1) {
+      throw Exception(kPrefix + "() - Error in file. Connection not betwen ith and (i+1)th layer.");
+    }
+    if (na >= static_cast<int>(sources[la].size()) || nb >= static_cast<int>(sources[lb].size())) {
+      throw Exception(kPrefix + "() - Error in file. There aren't that many neurons in the layer.");
+    }
+    if (nb >= 0 && na > highestSource[lb][nb]) {
+      SimpleNeuron* to = destinations[lb][nb];
+      Neuron* from = sources[la][na];
+      const std::size_t inputs = sources[la].size();
+      const std::size_t outputs = sources[lb].size();
+      if (highestSource[lb][nb] < 0 && reserveBudget >= inputs) {
+        to->reserveLinks(inputs, 0);
+        reserveBudget -= inputs;
+      }
+      if (!outputsReserved[la][na] && reserveBudget >= outputs) {
+        from->reserveLinks(0, outputs);
+        reserveBudget -= outputs;
+        outputsReserved[la][na] = 1;
+      }
+      highestSource[lb][nb] = na;
+      to->appendLink(from, weight, linkBlock_);
+    } else {
+      connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
+    }
+  };
+  constexpr int kBatch = 256;
+  File::Connection batch[kBatch];
   while (connections && !file.eof()) {
+    const int count = file.readConnections(batch, kBatch);
+    for (int r = 0; r < count; ++r) link(batch[r].source, batch[r].destination, batch[r].weight);
+    if (count > 0) continue;
     int a = 0;
     int b = 0;
     double weight = 0.0;
@@ -124,27 +206,7 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
       file.readChar();
       weight = file.readDouble();
     }
-    const int la = a / divisor;
-    const int na = a % divisor;
-    const int lb = b / divisor;
-    const int nb = b % divisor;
-    if (la < 0 || lb <= 0 || la >= layers || lb > layers) {
-      throw Exception(kPrefix +
-                      "() - Error in file. Label of neuron corresponds to an invalid layer.");
-    }
-    if (lb - la != 1) {
-      throw Exception(kPrefix + "() - Error in file. Connection not betwen ith and (i+1)th layer.");
-    }
-    if (na >= layers_[la]->getSize() || nb >= layers_[lb]->getSize()) {
-      throw Exception(kPrefix + "() - Error in file. There aren't that many neurons in the layer.");
-    }
-    if (nb >= 0 && na > highestSource[lb][nb]) {
-      highestSource[lb][nb] = na;
-      static_cast<SimpleNeuron*>(layers_[lb]->getNeuron(nb))
-          ->appendLink(layers_[la]->getNeuron(na), weight);
-    } else {
-      connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
-    }
+    link(a, b, weight);
   }
   file.close();
 }

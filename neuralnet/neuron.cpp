@@ -101,6 +101,11 @@ double Neuron::getWeight(Neuron* from) const {
   return 0.0;
 }
 
+void Neuron::reserveLinks(std::size_t inputs, std::size_t outputs) {
+  inputLinks_.reserve(inputs);
+  outputLinks_.reserve(outputs);
+}
+
 std::string Neuron::toString() const {
   char piece[1000];
   std::string text;

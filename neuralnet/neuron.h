@@ -2,6 +2,7 @@
 #ifndef QUILLMARK_NEURALNET_NEURON_H_
 #define QUILLMARK_NEURALNET_NEURON_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Neuron {
   virtual double getWeight(Neuron* from) const;
   virtual std::string toString() const;
   virtual const char* getClassName() const = 0;
+  // Makes room for this many input and output links in all, so that adding them up to there
+  // moves no list (the network reader knows how many are coming).
+  void reserveLinks(std::size_t inputs, std::size_t outputs);
 
  protected:
   explicit Neuron(int label);

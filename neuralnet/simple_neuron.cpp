@@ -106,12 +106,12 @@ void SimpleNeuron::connect(Neuron* from, double weight) {
   invalidateOutputCache();
 }
 
-void SimpleNeuron::appendLink(Neuron* from, double weight) {
-  auto link = std::make_unique<Link>(this, from, weight);
+void SimpleNeuron::appendLink(Neuron* from, double weight, detail::LinkBlock* block) {
+  // The link's constructor has marked this neuron's output stale already.
+  std::unique_ptr<Link> link(new (block) Link(this, from, weight));
   inputLinks_.push_back(link.get());
   appendOutputLink(from, link.get());
   link.release();
-  invalidateOutputCache();
 }
 
 void SimpleNeuron::connect(Neuron* from) {

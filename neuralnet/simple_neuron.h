@@ -10,6 +10,10 @@
 
 namespace vadov {
 
+namespace detail {
+class LinkBlock;
+}
+
 class SimpleNeuron : public Neuron {
  public:
   // Starts with sigmoid and its derivative and a bias of 0 (when it has one).
@@ -34,8 +38,9 @@ class SimpleNeuron : public Neuron {
   // The same with a randomWeight().
   virtual void connect(Neuron* from);
   // connect for a source the caller knows has no link into this neuron yet, without looking
-  // for one (the network reader, whose files list each neuron's sources in order).
-  void appendLink(Neuron* from, double weight);
+  // for one (the network reader, whose files list each neuron's sources in order). The link is
+  // placed in `block` while it has room (see Link).
+  void appendLink(Neuron* from, double weight, detail::LinkBlock* block = nullptr);
   // Computes the pending changes of the input weights and the bias.
   virtual void calculateNewWeights(double learningRate, double momentum);
   // Applies the pending changes.

@@ -104,6 +104,13 @@ TEST(AllocationFailureTest, ReadingANetworkFileLeaksNothing) {
     net.save(path.c_str());
   }
   expectNoLeakAtAnyFailure([&] { vadov::TwoLayerNetwork net(path.c_str()); });
+  // Links of the file's block replaced, removed and joined by links of their own.
+  expectNoLeakAtAnyFailure([&] {
+    vadov::TwoLayerNetwork net(path.c_str());
+    net.connect(0, 1, 0, 0.25);
+    net.getLayer(2)->getNeuron(0)->disconnect(net.getLayer(1)->getNeuron(0));
+    net.connect(1, 0, 0, -0.5);
+  });
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "neuralnet/tests/test_support.h"
 #include "neuralnet/vadov.h"
@@ -209,3 +211,119 @@ TEST_F(FileTest, ReadCharDoesNotSkipBlanksAfterwards) {
 }
 
 }  // namespace
+
+namespace records {
+
+struct Record {
+  int source;
+  int destination;
+  double weight;
+};
+
+bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].source != b[i].source || a[i].destination != b[i].destination ||
+        std::memcmp(&a[i].weight, &b[i].weight, sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The records of `file` as the network reader takes them: in bulk while it can, else one by
+// one, else field by field.
+std::vector<Record> readAsTheReaderDoes(vadov::File& file) {
+  std::vector<Record> read;
+  vadov::File::Connection batch[3];
+  while (!file.eof()) {
+    const int count = file.readConnections(batch, 3);
+    for (int i = 0; i < count; ++i) {
+      read.push_back({batch[i].source, batch[i].destination, batch[i].weight});
+    }
+    if (count > 0) continue;
+    Record r{};
+    if (!file.readConnection(r.source, r.destination, r.weight)) {
+      r.source = file.readInt();
+      file.readChar();
+      r.destination = file.readInt();
+      file.readChar();
+      r.weight = file.readDouble();
+    }
+    read.push_back(r);
+  }
+  return read;
+}
+
+std::vector<Record> readFieldByField(vadov::File& file) {
+  std::vector<Record> read;
+  while (!file.eof()) {
+    Record r{};
+    r.source = file.readInt();
+    file.readChar();
+    r.destination = file.readInt();
+    file.readChar();
+    r.weight = file.readDouble();
+    read.push_back(r);
+  }
+  return read;
+}
+
+}  // namespace records
+
+// The quick ways through records give what the field reads give, for records of every shape:
+// the writer's, and the others the field reads accept, each among writer-form records (where
+// the bulk read meets it) and at the very end of the text (too near it for the bulk read).
+TEST_F(FileTest, RecordsReadInBulkGiveWhatTheFieldReadsGive) {
+  const std::string writerForm =
+      "0,1000,-0.498749\n12,1000,0.0635853\n255,1319,0.3\n1319,2079,-0.29696\n"
+      "1234567,7654321,1234567.1234567\n7,1000,5\n8,1001,-0\n9,1002,0\n";
+  const char* const odd[] = {
+      "3,1000,5.\n",              // point without a fraction
+      "3,1000,1e-05\n",           // exponents
+      "3,1000,-2.5E+3\n",         //
+      "3,1000,0.000123456\n",     // eight fraction digits and more
+      "3,1000,12345678.5\n",      // eight digits before the point
+      "12345678,1000,0.5\n",      // eight-digit labels
+      "3,12345678,0.5\n",         //
+      "123456789,1000,0.5\n",     // nine
+      "+3,1000,0.5\n",            // signs the labels may carry
+      "-3,1000,0.5\n",            //
+      "3,1000,+0.5\n",            // and the weight
+      "3,1000,.5\n",              // fraction alone
+      "3,1000,-.5\n",             //
+      "3,1000,0.5\r\n",           // another line end
+      "3,1000,0.5 \n",            // a blank before it
+      "3,1000,0.5\t4,1000,1\n",   // two records on a line
+      "3,1000,0.5# note\n",       // a comment right after the weight
+      "3,1000,0.5\n\n",           // a blank line
+      "3,1000,0.5\n# between\n",  // a comment line
+      "3;1000:0.5\n",             // other separators
+      "3 , 1000 , 0.5\n",         // blanks around them
+      "3,1000,0.5.5\n",           // a second point
+      "3,1000,-0.5-\n",           // a second sign
+      "3,1000,0,5\n",             // a third comma
+      "3,,0.5\n",                 // an empty field
+      "3,1000,inf\n",             // non-finite weights
+      "3,1000,-nan\n",            //
+      "99999999999,1000,0.5\n",   // labels out of range
+      "3,1000,abc\n",             // no number at all
+      "3,1000,\n",                //
+      "3,1000,0.123456789012345678901\n",
+  };
+  for (const char* record : odd) {
+    for (const std::string& body :
+         {writerForm + record + writerForm, writerForm + writerForm + record}) {
+      SCOPED_TRACE(testing::PrintToString(body));
+      vadov::File bulk;
+      vadov::File fields;
+      const std::string path = dir.file("records.txt");
+      vadov_test::writeFile(path, "VADOV_FILE 1.0\n" + body);
+      bulk.open(path.c_str());
+      fields.open(path.c_str());
+      const std::vector<records::Record> expected = records::readFieldByField(fields);
+      EXPECT_GE(expected.size(), 8u);  // the records before the odd one at least
+      EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(bulk), expected));
+    }
+  }
+}

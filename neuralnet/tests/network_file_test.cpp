@@ -490,3 +490,89 @@ TEST_F(NetworkFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// A 3-4-2 network whose weights the file holds exactly.
+void buildExact(MultiLayerNetwork& net) {
+  net.addLayer(4);
+  net.addLayer(2);
+  for (int l = 0; l < 2; ++l) {
+    const int sources = net.getLayer(l)->getSize();
+    for (int j = 0; j < net.getLayer(l + 1)->getSize(); ++j) {
+      for (int i = 0; i < sources; ++i) net.connect(l, i, j, 0.125 * (i + 1) - 0.0625 * (j + l));
+    }
+  }
+}
+
+}  // namespace
+
+// The links of a network read from a file behave as those of a network built link by link: they
+// are replaced, removed and joined by links from another network, and the network is saved and
+// destroyed, in any order.
+TEST_F(NetworkFileTest, ALoadedNetworkChangesAsABuiltOne) {
+  MultiLayerNetwork built(3);
+  buildExact(built);
+  const std::string path = dir.file("exact.net");
+  built.save(path.c_str());
+  auto loaded = std::make_unique<MultiLayerNetwork>(path.c_str());
+  MultiLayerNetwork other(1);
+  other.addLayer(1);
+
+  for (MultiLayerNetwork* net : {&built, loaded.get()}) {
+    net->connect(0, 1, 2, 0.75);  // replaces a link
+    auto* hidden = static_cast<vadov::SimpleNeuron*>(net->getLayer(1)->getNeuron(3));
+    hidden->disconnect(net->getLayer(0)->getNeuron(0));
+    hidden->connect(other.getLayer(0)->getNeuron(0), 0.5);  // a link from another network
+    net->connect(1, 3, 1, -1.5);
+  }
+  EXPECT_EQ(loaded->getLayer(1)->getNeuron(3)->getInputCount(), 3);
+  EXPECT_EQ(other.getLayer(0)->getNeuron(0)->getOutputCount(), 2);
+  const vadov::Vector in{1.0, 0.0, 0.5};
+  EXPECT_EQ(loaded->getOutput(in), built.getOutput(in));
+  const std::string fromBuilt = dir.file("built.net");
+  const std::string fromLoaded = dir.file("loaded.net");
+  built.save(fromBuilt.c_str());
+  loaded->save(fromLoaded.c_str());
+  EXPECT_EQ(readFile(fromLoaded), readFile(fromBuilt));
+
+  // The loaded network goes first: its links leave the other network's neuron.
+  loaded.reset();
+  EXPECT_EQ(other.getLayer(0)->getNeuron(0)->getOutputCount(), 1);
+}
+
+// A file whose records repeat or go backwards replaces links as it goes; one that declares far
+// more links than it holds reads as well.
+TEST_F(NetworkFileTest, RecordsOutOfOrderAndFewerThanDeclared) {
+  const std::string path =
+      networkFile("INPUTS 3\nSIZE 2\nConnections\n2,1000,0.5\n0,1000,0.25\n2,1000,-1\n1,1001,2\n");
+  MultiLayerNetwork net(path.c_str());
+  EXPECT_EQ(net.getLayer(1)->getNeuron(0)->getInputCount(), 2);
+  EXPECT_EQ(weightOf(net, 0, 2, 0), -1.0);
+  EXPECT_EQ(weightOf(net, 0, 0, 0), 0.25);
+  EXPECT_EQ(weightOf(net, 0, 1, 1), 2.0);
+
+  MultiLayerNetwork sparse(
+      networkFile("INPUTS 1000\nSIZE 1000\nSIZE 1000\nConnections\n999,1999,0.5\n", "s.net")
+          .c_str());
+  EXPECT_EQ(weightOf(sparse, 0, 999, 999), 0.5);
+  EXPECT_EQ(sparse.getLayer(2)->getNeuron(0)->getInputCount(), 0);
+}
+
+// Large enough for the reader's bulk path: read and written again, byte for byte the same.
+TEST_F(NetworkFileTest, AWideNetworkReadsBackToTheSameFile) {
+  vadov::setRandomSeed(7);
+  TwoLayerNetwork net(64, 40, 10);
+  net.connectLayer(0);
+  net.connectLayer(1);
+  net.connect(0, 3, 5, 1e-07);  // an exponent among the plain records
+  net.connect(0, 4, 5, -0.000123456);
+  const std::string path = dir.file("wide.net");
+  net.save(path.c_str());
+  TwoLayerNetwork loaded(path.c_str());
+  EXPECT_EQ(weightOf(loaded, 0, 3, 5), 1e-07);
+  EXPECT_EQ(weightOf(loaded, 0, 4, 5), -0.000123456);
+  const std::string again = dir.file("wide-again.net");
+  loaded.save(again.c_str());
+  EXPECT_EQ(readFile(again), readFile(path));
+}
