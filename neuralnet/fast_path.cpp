@@ -372,20 +372,50 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
 }
 
 void FastPath::dropLinks(MultiLayerNetwork& net) noexcept {
+  // Whether a neuron is one of this network's: the one its label names here.
+  const auto ours = [&net](const Neuron* n) {
+    const int layer = n->label_ / MAX_LAYER_SIZE;
+    const int index = n->label_ % MAX_LAYER_SIZE;
+    return n->label_ >= 0 && layer < static_cast<int>(net.layers_.size()) &&
+           index < static_cast<int>(net.layers_[layer]->neurons_.size()) &&
+           net.layers_[layer]->neurons_[index] == n;
+  };
   std::vector<Link*> links;
+  std::size_t outputs = 0;
   try {
-    std::size_t count = 0;
+    std::size_t inputs = 0;
     for (const Layer* layer : net.layers_) {
-      for (const Neuron* n : layer->neurons_) count += n->inputLinks_.size();
+      for (const Neuron* n : layer->neurons_) {
+        inputs += n->inputLinks_.size();
+        outputs += n->outputLinks_.size();
+      }
     }
-    links.reserve(count);
+    links.reserve(inputs);
   } catch (...) {
     return;
   }
-  // Every link is in its destination's input list, and only there among the input lists.
+  // Every link into the network is in its destination's input list, and only there among the
+  // input lists; a link to a neuron of another network is in its source's output list alone.
+  // Those are looked for only when the output lists hold more than the links within.
+  std::size_t within = 0;
   for (Layer* layer : net.layers_) {
     for (Neuron* n : layer->neurons_) {
+      for (Link* link : n->inputLinks_) within += ours(link->source_);
       links.insert(links.end(), n->inputLinks_.begin(), n->inputLinks_.end());
+    }
+  }
+  if (outputs != within) {
+    try {
+      links.reserve(links.size() + (outputs - within));
+    } catch (...) {
+      return;
+    }
+    for (Layer* layer : net.layers_) {
+      for (Neuron* n : layer->neurons_) {
+        for (Link* link : n->outputLinks_) {
+          if (!ours(link->destination_)) links.push_back(link);
+        }
+      }
     }
   }
   for (Layer* layer : net.layers_) {

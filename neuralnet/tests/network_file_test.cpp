@@ -516,18 +516,19 @@ TEST_F(NetworkFileTest, ALoadedNetworkChangesAsABuiltOne) {
   const std::string path = dir.file("exact.net");
   built.save(path.c_str());
   auto loaded = std::make_unique<MultiLayerNetwork>(path.c_str());
-  MultiLayerNetwork other(1);
-  other.addLayer(1);
+  auto other = std::make_unique<MultiLayerNetwork>(1);
+  other->addLayer(1);
+  const vadov::Neuron* otherInput = other->getLayer(0)->getNeuron(0);
 
   for (MultiLayerNetwork* net : {&built, loaded.get()}) {
     net->connect(0, 1, 2, 0.75);  // replaces a link
     auto* hidden = static_cast<vadov::SimpleNeuron*>(net->getLayer(1)->getNeuron(3));
     hidden->disconnect(net->getLayer(0)->getNeuron(0));
-    hidden->connect(other.getLayer(0)->getNeuron(0), 0.5);  // a link from another network
+    hidden->connect(other->getLayer(0)->getNeuron(0), 0.5);  // a link from another network
     net->connect(1, 3, 1, -1.5);
   }
   EXPECT_EQ(loaded->getLayer(1)->getNeuron(3)->getInputCount(), 3);
-  EXPECT_EQ(other.getLayer(0)->getNeuron(0)->getOutputCount(), 2);
+  EXPECT_EQ(otherInput->getOutputCount(), 2);
   const vadov::Vector in{1.0, 0.0, 0.5};
   EXPECT_EQ(loaded->getOutput(in), built.getOutput(in));
   const std::string fromBuilt = dir.file("built.net");
@@ -536,9 +537,12 @@ TEST_F(NetworkFileTest, ALoadedNetworkChangesAsABuiltOne) {
   loaded->save(fromLoaded.c_str());
   EXPECT_EQ(readFile(fromLoaded), readFile(fromBuilt));
 
-  // The loaded network goes first: its links leave the other network's neuron.
+  // Each network takes with it the links between its neurons and another's, either way.
   loaded.reset();
-  EXPECT_EQ(other.getLayer(0)->getNeuron(0)->getOutputCount(), 1);
+  EXPECT_EQ(otherInput->getOutputCount(), 1);
+  other.reset();
+  EXPECT_EQ(built.getLayer(1)->getNeuron(3)->getInputCount(), 2);
+  EXPECT_EQ(built.getOutput(in).size(), 2u);
 }
 
 // A file whose records repeat or go backwards replaces links as it goes; one that declares far
