@@ -1,0 +1,21 @@
+// Bars that read alike told apart by their neighbours. A stroke the network reads as l,
+// I or 1 has nearly the same image and place on the line in all three (in many faces the
+// capital, the ascender and the figure stand within a pixel of each other): within a
+// word, among digits it is a one, and after a lower-case letter a one is an l.
+//
+// Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
+#ifndef QUILLMARK_READER_LOOK_ALIKES_H_
+#define QUILLMARK_READER_LOOK_ALIKES_H_
+
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+// Settles the l, I and 1 of every word of `page`.
+void settleLookAlikes(PageResult& page);
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_LOOK_ALIKES_H_
