@@ -12,6 +12,10 @@ namespace {
 constexpr double kWidestLetterGap = 0.4;
 constexpr double kNarrowestWordGap = 0.45;
 constexpr double kLeastSeparation = 0.25;
+// Word gaps may average less than kNarrowestWordGap, down to the first, when the narrowest
+// of them is wider than the widest letter gap by the second.
+constexpr double kNarrowestClearWordGap = 0.25;
+constexpr double kLeastEmptyBand = 0.15;
 // A line of alike gaps is widely spaced when they average more than this.
 constexpr double kWideSpacing = 0.6;
 
@@ -41,8 +45,18 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
       highMean = m1;
     }
   }
+  // Small type spaces its words by a pixel or two more than its letters: a wide empty band
+  // between the classes tells them apart even when the word gaps are narrow.
+  double widestLow = -1e300, narrowestHigh = 1e300;
+  for (double v : sorted) {
+    if (v <= threshold) widestLow = std::max(widestLow, v);
+    if (v > threshold) narrowestHigh = std::min(narrowestHigh, v);
+  }
+  const bool narrowWords =
+      highMean >= kNarrowestClearWordGap && narrowestHigh - widestLow >= kLeastEmptyBand;
   const bool twoClasses = bestScore >= 0 && lowMean < kWidestLetterGap &&
-                          highMean >= kNarrowestWordGap && highMean - lowMean >= kLeastSeparation;
+                          (highMean >= kNarrowestWordGap || narrowWords) &&
+                          highMean - lowMean >= kLeastSeparation;
   for (std::size_t i = 0; i < n; ++i) {
     const double gap = gaps[i] / x;
     if (twoClasses) {

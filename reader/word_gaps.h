@@ -1,8 +1,9 @@
 // Word gaps from a line's own spacing. The gaps between neighbouring glyphs, measured in
 // x-heights, are split in two classes (the split that best separates them, Otsu's rule);
-// when the classes are far enough apart the wide class holds the word gaps. A line whose
-// gaps are all alike is either one word (narrow gaps) or widely spaced single characters
-// (every gap wide): one space each.
+// when the classes are far enough apart (or, in small type, narrower but with an empty
+// band between them) the wide class holds the word gaps. A line whose gaps are all alike
+// is either one word (narrow gaps) or widely spaced single characters (every gap wide):
+// one space each.
 //
 // Pure; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_WORD_GAPS_H_
