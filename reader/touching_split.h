@@ -48,7 +48,7 @@ using CutReader = std::function<CutReading(const GlyphCut&)>;
 // When a cut is tried in pieces. Widths are in x-heights of the cut's line, readings are
 // the network's best output.
 struct SplitRules {
-  double tryWidth = 0.8;        // narrower cuts stay whole
+  double tryWidth = 0.6;        // narrower cuts stay whole
   double alwaysTryWidth = 2.2;  // between the two only when read below sureReading
   double sureReading = 0.8;
   bool twoStrokeCuts = true;  // may cut at columns of two thin strokes when unsure

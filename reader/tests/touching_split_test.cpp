@@ -79,12 +79,14 @@ TEST(TouchingSplit, KeepsAGlyphTheNetworkReadsWhole) {
 TEST(TouchingSplit, NarrowGlyphsAndRingsAreNotCut) {
   // An o is as wide as the line's glyphs are; its middle columns hold two runs of ink.
   GreyImage page(200, 60);
-  for (int i = 0; i < 4; ++i) frame(page, 10 + 40 * i, 20, 14 + 4 * i, 20);
+  const int widths[] = {10, 18, 22, 26};
+  for (int i = 0; i < 4; ++i) frame(page, 10 + 40 * i, 20, widths[i], 20);
   const PageLayout layout = layoutPage(page);
   ASSERT_EQ(layout.lines.size(), 1u);
   const LayoutLine& line = layout.lines[0];
   ASSERT_EQ(line.glyphs.size(), 4u);
-  // Widths 0.7, 0.9, 1.1 and 1.3 x-heights; the general rules try from 0.8, the classic
+  ASSERT_EQ(line.xHeight, 20);
+  // Widths 0.5, 0.9, 1.1 and 1.3 x-heights; the general rules try from 0.6, the classic
   // ones from 1.2.
   const struct {
     const char* name;
