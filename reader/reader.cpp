@@ -5,6 +5,7 @@
 
 #include "image/page_images.h"
 #include "reader/classic_glyph_model.h"
+#include "reader/figure_spacing.h"
 #include "reader/look_alikes.h"
 #include "reader/page_layout.h"
 #include "reader/touching_split.h"
@@ -312,6 +313,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     }
     result.lines.push_back(std::move(text));
   }
+  joinFigures(result);
   settleLookAlikes(result);
   settleBoxes(result);
   return result;

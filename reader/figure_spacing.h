@@ -1,0 +1,24 @@
+// Figures stand on one pitch: most faces give every digit the same advance, so a narrow
+// 1 sits in a wide cell whose blank sides are as wide as a word gap ('1 0:20', '$1 8.40').
+// Two neighbouring words whose facing glyphs are figures (or a bar read for a one, or the
+// colon or point inside a number) are one word when their centres lie no farther apart
+// than the page's own figure pitch allows, measured between the figures inside its words.
+//
+// Pure: changes only which words glyphs belong to; thread-safe; throws only
+// std::bad_alloc.
+#ifndef QUILLMARK_READER_FIGURE_SPACING_H_
+#define QUILLMARK_READER_FIGURE_SPACING_H_
+
+#include "reader/page_result.h"
+
+namespace quillmark {
+namespace reader {
+
+// Joins the words of `page` that split a number (glyph boxes in page pixels; word boxes
+// are left for settleBoxes).
+void joinFigures(PageResult& page);
+
+}  // namespace reader
+}  // namespace quillmark
+
+#endif  // QUILLMARK_READER_FIGURE_SPACING_H_

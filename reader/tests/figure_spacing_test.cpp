@@ -1,0 +1,72 @@
+#include "reader/figure_spacing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+// A line typeset on a figure pitch of 12 (x-height 10): every digit 12 wide with its ink
+// centred (a 1 only 4 wide), letters 10, ':' '.' ',' 5, '$' '%' 12, ' ' a space of 6 and
+// a word break; '|' is a word break of no width, as a wide-celled 1 can make.
+Line lineOf(const std::string& text) {
+  Line line;
+  line.xHeight = 10;
+  line.baseline = 30;
+  line.words.emplace_back();
+  int x = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '|') {
+      if (c == ' ') x += 6;
+      line.words.emplace_back();
+      continue;
+    }
+    const bool digit = c >= '0' && c <= '9';
+    const int advance = digit || c == '$' || c == '%'        ? 12
+                        : (c == ':' || c == '.' || c == ',') ? 5
+                                                             : 10;
+    const int ink = c == '1' ? 4 : advance - 2;
+    Glyph glyph;
+    glyph.text = std::string(1, c);
+    glyph.box = Box{x + (advance - ink) / 2, 20, x + (advance - ink) / 2 + ink, 30};
+    line.words.back().glyphs.push_back(glyph);
+    x += advance;
+  }
+  return line;
+}
+
+TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
+  const struct {
+    const char* read;
+    const char* joined;
+  } cases[] = {
+      {"at 1|0:20 and 1|1|:05", "at 10:20 and 11:05"},
+      {"$1|8.40 or 1|5% 2024", "$18.40 or 15% 2024"},
+      {"l|0:20 at 9:45", "l0:20 at 9:45"},                 // a one read as l joins too
+      {"9:50, 10:20 and 10 20", "9:50, 10:20 and 10 20"},  // real spaces stay
+      {"ab|cd 12 34", "ab cd 12 34"},                      // letters are not figures
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page;
+    page.lines.push_back(lineOf(c.read));
+    joinFigures(page);
+    EXPECT_EQ(page.text(), std::string(c.joined) + "\n");
+  }
+}
+
+TEST(FigureSpacing, NothingJoinedWithoutThePagesOwnPitch) {
+  PageResult page;
+  page.lines.push_back(lineOf("1|0 at 5"));  // no two figures side by side within a word
+  joinFigures(page);
+  EXPECT_EQ(page.text(), "1 0 at 5\n");
+  PageResult empty;
+  joinFigures(empty);
+  EXPECT_TRUE(empty.lines.empty());
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark
