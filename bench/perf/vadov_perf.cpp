@@ -4,6 +4,7 @@
 // one table. "--quick" skips the full 2000-epoch runs.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,28 @@ double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, do
     evaluator.evaluate(in.data(), kGlyphs, out.data());
     best = std::min(best, secondsSince(start) / kGlyphs);
     checksum += out[turn];
+  }
+  return best;
+}
+
+// Seconds per glyph of the exp calls alone that any bit-exact evaluation of the network makes:
+// one per neuron after the input layer (400), on activations of a trained network's range.
+double timeExpPerGlyph(double& checksum) {
+  constexpr int kGlyphs = 1000;
+  constexpr int kPerGlyph = kHidden + kOutputs;
+  std::vector<double> activations(static_cast<std::size_t>(kGlyphs) * kPerGlyph);
+  std::uint32_t state = 777;
+  for (double& a : activations) {
+    state = state * 1664525u + 1013904223u;
+    a = (static_cast<double>(state >> 8) / (1 << 24) - 0.5) * 16.0;
+  }
+  std::vector<double> values(activations.size());
+  double best = 1e9;
+  for (int turn = 0; turn < 10; ++turn) {
+    const Clock::time_point start = Clock::now();
+    for (std::size_t k = 0; k < activations.size(); ++k) values[k] = std::exp(-activations[k]);
+    best = std::min(best, secondsSince(start) / kGlyphs);
+    checksum += values[turn];
   }
   return best;
 }
@@ -260,6 +283,7 @@ int main(int argc, char** argv) {
   const double stream = timeWeightStream();
   double checksum = 0.0;
   const double batchEval = timeBatchEvaluation(*net, pairs, checksum);
+  const double expEval = timeExpPerGlyph(checksum);
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
   const bool wide = vadov::detail::useWideLanes(false);
@@ -304,6 +328,7 @@ int main(int argc, char** argv) {
   row("getOutput, fast path, one glyph a call", fastEval, objectEval, 0.0);
   row("getOutput, fast path, two lanes only", twoLaneEval, objectEval, 0.0);
   row("BatchEvaluator, 1000 glyphs a call (per glyph)", batchEval, fastEval, 0.0);
+  row("  of which at least: exp of 400 activations", expEval, 0.0, 0.0);
   std::printf(
       "(vs 1st: against the first row of its group: 1 thread, or the object path; the\n"
       " batch row against one glyph a call)\n");

@@ -114,7 +114,7 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
     WeightRule weights;
   } cases[] = {
       {"recognition network", {256, 320, 80}, {1, 7, 21}, nullptr, nullptr},
-      {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37}, nullptr, nullptr},
+      {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37, 70}, nullptr, nullptr},
       {"three layers", {9, 17, 11, 5}, {6, 33}, nullptr, nullptr},
       {"one neuron", {1, 1}, {1, 5}, nullptr, nullptr},
       {"wide and short", {20, 33, 2}, {9}, nullptr, nullptr},
