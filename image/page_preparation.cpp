@@ -119,27 +119,37 @@ void silenceLeptonica() {
 
 PreparedPage preparePage(const GreyImage& page) {
   silenceLeptonica();
-  PreparedPage prepared;
-  prepared.grey = page;
-  prepared.ink = GreyImage(page.width(), page.height());
-  if (page.empty()) return prepared;
+  bool inverted = false;
+  // A page that cannot be prepared (no contrast, or memory short) is the page as it is
+  // and no ink; made only then, so that no page-sized copy sits beside the work.
+  const auto unprepared = [&page, &inverted] {
+    PreparedPage result;
+    result.grey = page;
+    result.ink = GreyImage(page.width(), page.height());
+    result.inverted = inverted;
+    return result;
+  };
+  if (page.empty()) return unprepared();
   PixPtr grey = toPix(page);
   Split split;
-  if (!grey || !splitLevels(grey.get(), split)) return prepared;
-  if (!split.bothClasses() || split.lightLevel - split.darkLevel < kLeastContrast) return prepared;
+  if (!grey || !splitLevels(grey.get(), split)) return unprepared();
+  if (!split.bothClasses() || split.lightLevel - split.darkLevel < kLeastContrast)
+    return unprepared();
   // The paper is what most of the page is.
   if (split.darkCount > split.lightCount) {
     pixInvert(grey.get(), grey.get());
-    prepared.inverted = true;
-    if (!splitLevels(grey.get(), split)) return prepared;
+    inverted = true;
+    if (!splitLevels(grey.get(), split)) return unprepared();
   }
 
   PixPtr levelled = levelBackground(grey.get(), split.threshold);
   grey.reset();
-  if (!levelled || !splitLevels(levelled.get(), split) || !split.bothClasses()) return prepared;
+  if (!levelled || !splitLevels(levelled.get(), split) || !split.bothClasses()) return unprepared();
   PixPtr ink(pixThresholdToBinary(levelled.get(), split.threshold));
-  if (!ink) return prepared;
+  if (!ink) return unprepared();
 
+  PreparedPage prepared;
+  prepared.inverted = inverted;
   l_float32 angle = 0, confidence = 0;
   if (pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, kSkewSweepReduction,
                                 kSkewSearchReduction, kSkewSweepRange, kSkewSweepStep,
@@ -148,16 +158,18 @@ PreparedPage preparePage(const GreyImage& page) {
       std::fabs(angle) <= kMostSkew) {
     const float radians = angle * static_cast<float>(M_PI / 180.0);
     PixPtr rotated(pixRotate(levelled.get(), radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
-    if (rotated)
+    if (rotated) {
+      levelled.reset();  // the turned page takes its place
       rotated.reset(pixUnsharpMaskingGray(rotated.get(), kSharpenHalfWidth, kSharpenFraction));
-    PixPtr rotatedInk(rotated ? pixThresholdToBinary(rotated.get(), split.threshold) : nullptr);
-    if (rotatedInk) {
+      PixPtr rotatedInk(rotated ? pixThresholdToBinary(rotated.get(), split.threshold) : nullptr);
+      if (!rotatedInk) return unprepared();
       levelled = std::move(rotated);
       ink = std::move(rotatedInk);
       prepared.skewDegrees = angle;
     }
   }
   prepared.grey = fromPix(levelled.get());
+  levelled.reset();
   prepared.ink = fromPix(ink.get());
   return prepared;
 }
