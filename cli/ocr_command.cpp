@@ -171,7 +171,8 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   // leave free share the work of each page.
   const int pagesAtOnce = std::max(1, std::min<int>(plan.threads, plan.pages.size()));
   const int threads = parsed.has("--jobs") ? plan.threads : cores();
-  const int threadsAPage = std::max(1, threads / pagesAtOnce);
+  // Never more than the cores for one page's work, whatever -j asks for pages.
+  const int threadsAPage = std::max(1, std::min(threads / pagesAtOnce, cores()));
   const NetworkLoading network(
       networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
       threadsAPage);
