@@ -30,6 +30,7 @@ namespace {
 // synchronisations of a presentation to be worth it.
 std::atomic<int> minimumLinksPerThread{8192};
 std::atomic<int> trialSteps{200};
+std::atomic<std::vector<double>*> stepLog{nullptr};
 
 int stripsOf(int size) {
   return (size + PackedLayer::kStrip - 1) / PackedLayer::kStrip;
@@ -235,6 +236,10 @@ class Placement {
 
 int setMinimumLinksPerThread(int links) {
   return minimumLinksPerThread.exchange(links);
+}
+
+std::vector<double>* setStepLog(std::vector<double>* log) {
+  return stepLog.exchange(log);
 }
 
 int setTrialPresentations(int presentations) {
@@ -532,7 +537,10 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   // The others read the job's copy of the value set, not packed.current.
   if (nextInput) packed_.current = 1 - job.slot;
   if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
-  reconsider(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  if (std::vector<double>* log = stepLog.load(std::memory_order_relaxed)) log->push_back(seconds);
+  reconsider(seconds);
 }
 
 void TrainingTeam::finish() {

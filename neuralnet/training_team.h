@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "neuralnet/fast_path_kernel.h"
 
@@ -39,6 +40,12 @@ int setMinimumLinksPerThread(int links);
 // fastest then trains 200 times as many); 0 keeps the team on all its threads. Returns the
 // previous value. For tests, which make the team switch often or never.
 int setTrialPresentations(int presentations);
+
+// Where teams record the seconds of every step (one presentation) from now on, or null (the
+// default) for nowhere; returns the previous log. For benchmarks, which look at single
+// presentations apart from the ones another program's time slice held up; the caller keeps
+// the log alive and uses it from one training at a time.
+std::vector<double>* setStepLog(std::vector<double>* log);
 
 // What teams have found out about whether their threads pay for one network, kept by the
 // caller from one training to the next (TrainingTeam's trials).

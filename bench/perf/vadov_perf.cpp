@@ -221,6 +221,13 @@ void row(const std::string& what, double secondsEach, double reference, double f
               times(fann, secondsEach).c_str());
 }
 
+// The middle value (0 for none).
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 // Best of a few runs of `body` (seconds).
 double bestOf(int turns, const std::function<double()>& body) {
   double best = 1e9;
@@ -267,9 +274,15 @@ int main(int argc, char** argv) {
   fannTrain = 1e9;
 #endif
   double twoLaneTrain = 1e9;  // the fast path without its four-lane forms
+  // Every presentation of those runs too: on a busy machine a whole run is held up wherever
+  // another program's time slice takes one thread's processor, and the median shows what
+  // the threads do between such stalls.
+  std::vector<double> presentations[4];
   for (int turn = 0; turn < 5; ++turn) {
     for (int t = 0; t < 4; ++t) {
+      vadov::detail::setStepLog(&presentations[t]);
       fastTrain[t] = std::min(fastTrain[t], timeTraining(*net, *set, 10, true, threadCounts[t]));
+      vadov::detail::setStepLog(nullptr);
     }
     const bool wide = vadov::detail::useWideLanes(false);
     twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
@@ -319,6 +332,13 @@ int main(int argc, char** argv) {
             (threadCounts[t] == 1 ? " thread" : " threads"),
         fastTrain[t], fastTrain[0], fannTrain);
   }
+  double medianTrain[4];
+  for (int t = 0; t < 4; ++t) medianTrain[t] = median(presentations[t]);
+  for (int t = 0; t < 4; ++t) {
+    row("train, fast path, " + std::to_string(threadCounts[t]) +
+            (threadCounts[t] == 1 ? " thread" : " threads") + ", median",
+        medianTrain[t], medianTrain[0], 0.0);
+  }
   row("train, fast path, 1 thread, two lanes only", twoLaneTrain, fastTrain[0], fannTrain);
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental", fannTrain, fastTrain[0], fannTrain);
@@ -331,7 +351,7 @@ int main(int argc, char** argv) {
   row("  of which at least: exp of 400 activations", expEval, 0.0, 0.0);
   std::printf(
       "(vs 1st: against the first row of its group: 1 thread, or the object path; the\n"
-      " batch row against one glyph a call)\n");
+      " batch row against one glyph a call; median: the middle presentation of the same runs)\n");
   std::printf("fast and object path results identical: %s; 1 and 8 threads identical: %s\n",
               identical ? "yes" : "NO", threadsIdentical ? "yes" : "NO");
   std::printf("network file (107,520 connections): read %.1f ms, write %.1f ms (best of 7)\n",

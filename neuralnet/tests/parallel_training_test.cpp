@@ -240,6 +240,24 @@ TEST(ParallelTrainingTest, ThreadsAreASettingOfTheNetworkAndPayOnlyOnLargeOnes) 
   EXPECT_EQ(vadov::detail::teamSize(huge, 1000), vadov::detail::kMaxTeamSize);
 }
 
+// A step log gets one time for every presentation, on one thread and on several, and none
+// once it is taken away.
+TEST_F(EveryNetworkSplits, TheStepLogTimesEveryPresentation) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    auto net = makeNetwork({20, 33, 4}, 5);
+    TrainingSet set = makeSet(20, 4, 5);
+    std::vector<double> log;
+    EXPECT_EQ(vadov::detail::setStepLog(&log), nullptr);
+    train(*net, set, threads, 3, 0.3, 0.5);
+    EXPECT_EQ(vadov::detail::setStepLog(nullptr), &log);
+    EXPECT_EQ(log.size(), 3u * 5u);
+    for (double seconds : log) EXPECT_GE(seconds, 0.0);
+    train(*net, set, threads, 1, 0.3, 0.5);
+    EXPECT_EQ(log.size(), 3u * 5u);
+  }
+}
+
 #if defined(__linux__)
 // The processors each thread evaluated neurons on.
 std::mutex seenLock;
