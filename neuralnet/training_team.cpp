@@ -173,10 +173,7 @@ class Placement {
   void settle(std::vector<std::thread>& helpers) {
 #if defined(__linux__)
     const int members = static_cast<int>(helpers.size()) + 1;
-    if (members_ == 0 || members < 2) {
-      members_ = 0;
-      return;
-    }
+    if (members_ == 0 || members < 2) return;
     report(0);
     for (int m = 1; m < members; ++m) {
       while (where_[m].load(std::memory_order_acquire) == kUnknown) std::this_thread::yield();
