@@ -96,7 +96,9 @@ struct NeuronRange {
 class PackedNetwork {
  public:
   std::vector<PackedLayer> layers;  // layers[0] is the network's layer 1
-  int current = 0;                  // value set holding the pair in hand
+  // The value set holding the pair in hand. A line of its own, away from `layers` (which the
+  // threads of a training team read all the time) and from what follows a PackedNetwork.
+  alignas(64) int current = 0;
 
   NeuronRange all(int layer) const { return {0, layers[layer].size}; }
 

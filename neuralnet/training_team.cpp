@@ -264,7 +264,9 @@ int teamSize(const PackedNetwork& packed, int requested) {
 
 struct TrainingTeam::Shared {
   enum class Kind { kForward, kStep, kStop };
-  struct Job {
+  // Each on a line of its own: the caller writes one every presentation, while the members
+  // read the other and, all the time, the fields below.
+  struct alignas(64) Job {
     Kind kind = Kind::kStop;
     const double* input = nullptr;
     const double* desired = nullptr;
@@ -287,7 +289,7 @@ struct TrainingTeam::Shared {
   Job jobs[2];
   unsigned posted = 0;
   // The first failure of any member: claimed, stored, then marked.
-  std::atomic<bool> claimed{false};
+  alignas(64) std::atomic<bool> claimed{false};
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
 #if QUILLMARK_TRAINING_THREADS
