@@ -404,7 +404,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
 
   // Marks that belong to no glyph and are shaped or placed as no mark of their own is:
   // a dot high up on no stem (a lone quote is a tick, taller than wide), a dot on the
-  // baseline no wider than a stroke and far from its neighbours for the line's spacing
+  // baseline under 1.2 strokes across and far from its neighbours for the line's spacing
   // (a period is rounder than the strokes, or sits close to its word, the dots of an
   // ellipsis to each other).
   std::vector<int> bodyGaps;
@@ -443,7 +443,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       if (boxes[j].right <= box.left) gap = std::min(gap, box.left - boxes[j].right);
       if (boxes[j].left < box.right && boxes[j].right > box.left) gap = 0;
     }
-    const bool dotSized = 10 * std::max(box.width(), box.height()) >= 13 * line.stroke;
+    const bool dotSized = 10 * std::max(box.width(), box.height()) >= 12 * line.stroke;
     const long far = std::max(9L * line.xHeight, 30L * spacing);
     dropped[i] = !dotSized && 20 * static_cast<long>(gap) > far;
   }

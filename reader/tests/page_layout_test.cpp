@@ -127,6 +127,21 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
   }
 }
 
+TEST(PageLayout, APeriodInAWideCellOfBoldTypeIsKept) {
+  // Strokes 5 thick; a period 6 across sits 12 columns from either neighbour, as in a
+  // monospaced face, where it is no rounder against the strokes than a speck.
+  GreyImage page(300, 60);
+  int x = 10;
+  for (int i = 0; i < 3; ++i, x += 24) frame(page, x, 20, 20, 20, 5);
+  fill(page, x + 8, 34, 6, 6);
+  for (int i = 0; i < 2; ++i) frame(page, x + 26 + 24 * i, 20, 20, 20, 5);
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].strokeWidth, 5);
+  ASSERT_EQ(layout.lines[0].glyphs.size(), 6u);
+  EXPECT_EQ(layout.lines[0].glyphs[3].box.width(), 6);
+}
+
 TEST(PageLayout, LinesTopToBottomWithSpecksBetweenThemDropped) {
   GreyImage page(300, 200);
   drawWords(page, 10, 40, "oo lo");
