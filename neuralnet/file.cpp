@@ -118,8 +118,13 @@ void File::open(const char* fileName) {
   text_.clear();
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(path, sizeError);
-  if (!sizeError && size < (std::uintmax_t{1} << 30)) text_.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
+  if (!sizeError && size < (std::uintmax_t{1} << 30)) {
+    // Straight into the text; in text mode fewer characters may come than the size says.
+    text_.resize(static_cast<std::size_t>(size));
+    stream.read(&text_[0], static_cast<std::streamsize>(size));
+    text_.resize(static_cast<std::size_t>(stream.gcount()));
+  }
+  char chunk[1 << 16];  // whatever the size did not say
   while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
     text_.append(chunk, static_cast<std::size_t>(stream.gcount()));
   }

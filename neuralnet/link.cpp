@@ -42,8 +42,9 @@ Link::Link(Neuron* destination, Neuron* source, double weight)
       weight_(weight),
       deltaWeight_(0.0),
       previousDeltaWeight_(0.0) {
-  destination_->invalidateOutputCache();
-  source_->invalidateErrorCache();
+  // Both walks stop at a stale neuron: one already stale needs no call.
+  if (destination_->outputValid_) destination_->invalidateOutputCache();
+  if (source_->errorValid_) source_->invalidateErrorCache();
   ++destination_->linkVersion_;
 }
 
