@@ -146,7 +146,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       if (enlarged.empty()) {
         factor = 1;
       } else {
-        prepared = preparePage(enlarged);
+        prepared = preparePage(enlarged, factor);
         layout = reader::layoutPage(prepared.ink);
       }
     }

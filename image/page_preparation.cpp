@@ -3,10 +3,12 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace quillmark {
 
@@ -20,6 +22,14 @@ constexpr int kBackgroundTile = 24;
 constexpr float kLeastSkew = 0.2f;
 constexpr float kMostSkew = 6.0f;
 constexpr float kLeastSkewConfidence = 2.0f;
+// A gap in small text is lighter than the ink either side by this much of the contrast
+// between paper and solid ink, and lies within this much of it from the paper (chosen on
+// the reading benchmark's clean 10-16 px pages and its pages scaled to half size, whose
+// blurred hairlines are as light as gaps).
+constexpr float kGapDepth = 0.35f;
+constexpr float kGapLightness = 0.4f;
+// Pieces no larger than this a side, left between a gap's pixels, are crumbs of the cut.
+constexpr int kCrumb = 2;
 // The skew is swept on the page reduced 4 times and then searched at full resolution:
 // the default search (at half resolution) is off by up to 0.06 degrees, which tilts a long
 // line of small text by a pixel.
@@ -40,6 +50,15 @@ struct PixDeleter {
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 struct NumaDeleter {
   void operator()(NUMA* numa) const { numaDestroy(&numa); }
+};
+struct BoxDeleter {
+  void operator()(BOX* box) const { boxDestroy(&box); }
+};
+struct BoxaDeleter {
+  void operator()(BOXA* boxa) const { boxaDestroy(&boxa); }
+};
+struct PixaDeleter {
+  void operator()(PIXA* pixa) const { pixaDestroy(&pixa); }
 };
 
 PixPtr toPix(const GreyImage& image) {
@@ -77,6 +96,9 @@ struct Split {
   int threshold = 128;  // levels below are ink
   float darkLevel = 0, lightLevel = 255;
   float darkCount = 0, lightCount = 0;
+  // The level of solid ink: a tenth of the dark class is darker. Small text has little
+  // of it, so its dark class's mean is a grey far lighter than its ink.
+  int solidInk = 0;
 
   bool bothClasses() const { return darkCount > 0 && lightCount > 0; }
 };
@@ -94,7 +116,85 @@ bool splitLevels(PIX* pix, Split& split) {
   // Halfway between the two classes' means: Otsu's split index itself can sit anywhere
   // in an empty stretch of levels (a page of pure black and white).
   split.threshold = static_cast<int>(std::lround((split.darkLevel + split.lightLevel) / 2));
+  const float solid = split.darkCount / 10;
+  float darker = 0;
+  for (int level = 0; level < numaGetCount(histogram.get()); ++level) {
+    l_float32 count = 0;
+    numaGetFValue(histogram.get(), level, &count);
+    darker += count;
+    split.solidInk = level;
+    if (darker >= solid) break;
+  }
   return true;
+}
+
+struct Piece {
+  l_int32 width = 0, height = 0;
+};
+
+// Whether cutting a component into `pieces` cuts off a small piece of a glyph: one under
+// half the tallest piece's height, and more than a crumb of the cut.
+bool cutsOffAPiece(const std::vector<Piece>& pieces) {
+  l_int32 tallest = 0;
+  for (const Piece& piece : pieces) tallest = std::max(tallest, piece.height);
+  return std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+    return 2 * piece.height < tallest && std::max(piece.width, piece.height) > kCrumb;
+  });
+}
+
+// Small text read enlarged: glyphs a pixel apart on the page are joined by the grey the
+// enlargement spreads into the gap, and the page's threshold is light (its ink is mostly
+// grey). A light valley across the ink narrower than `width` columns (a white top-hat
+// deeper than kGapDepth of the contrast) is a gap where it is also near the paper's level
+// (kGapLightness); a hairline stroke, darker than its surroundings, is not. A
+// component is cut at its gaps unless that cuts off a small piece (the ball of an r on a
+// thin neck, a period run into its word): the component then stays whole.
+void openGaps(PIX* ink, PIX* levelled, const Split& split, int width) {
+  const float contrast = split.lightLevel - static_cast<float>(split.solidInk);
+  const int depth = std::max(1, static_cast<int>(std::lround(contrast * kGapDepth)));
+  const int dark = static_cast<int>(std::lround(split.lightLevel - contrast * kGapLightness));
+  PixPtr valleys(pixTophat(levelled, width, 1, L_TOPHAT_WHITE));
+  PixPtr gaps(valleys ? pixThresholdToBinary(valleys.get(), depth) : nullptr);  // 1: none
+  valleys.reset();
+  PixPtr solid(gaps ? pixThresholdToBinary(levelled, dark) : nullptr);
+  if (!gaps || !solid) return;
+  pixOr(gaps.get(), gaps.get(), solid.get());
+  pixInvert(gaps.get(), gaps.get());
+  pixAnd(gaps.get(), gaps.get(), ink);
+  PIXA* parts = nullptr;
+  std::unique_ptr<BOXA, BoxaDeleter> boxes(pixConnComp(ink, &parts, 8));
+  std::unique_ptr<PIXA, PixaDeleter> owned(parts);
+  if (!boxes || !parts) return;
+  for (int i = 0; i < boxaGetCount(boxes.get()); ++i) {
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    boxaGetBoxGeometry(boxes.get(), i, &x, &y, &w, &h);
+    std::unique_ptr<BOX, BoxDeleter> box(boxCreate(x, y, w, h));
+    PixPtr cut(box ? pixClipRectangle(gaps.get(), box.get(), nullptr) : nullptr);
+    PixPtr mask(pixaGetPix(parts, i, L_CLONE));
+    if (!cut || !mask) continue;
+    pixAnd(cut.get(), cut.get(), mask.get());  // this component's gap pixels alone
+    l_int32 empty = 1;
+    if (pixZero(cut.get(), &empty) != 0 || empty) continue;
+    PixPtr pieces(pixSubtract(nullptr, mask.get(), cut.get()));
+    std::unique_ptr<BOXA, BoxaDeleter> pieceBoxes(pieces ? pixConnCompBB(pieces.get(), 8)
+                                                         : nullptr);
+    if (!pieceBoxes) continue;
+    const int count = boxaGetCount(pieceBoxes.get());
+    std::vector<Piece> shapes(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; ++p) {
+      l_int32 px = 0, py = 0;
+      boxaGetBoxGeometry(pieceBoxes.get(), p, &px, &py, &shapes[p].width, &shapes[p].height);
+    }
+    if (cutsOffAPiece(shapes)) continue;
+    pixRasterop(ink, x, y, w, h, PIX_DST & PIX_NOT(PIX_SRC), cut.get(), 0, 0);
+  }
+}
+
+// The page's ink at the split's threshold; with `gapWidth`, thin gaps opened (openGaps).
+PixPtr binarise(PIX* levelled, const Split& split, int gapWidth) {
+  PixPtr ink(pixThresholdToBinary(levelled, split.threshold));
+  if (ink && gapWidth > 1) openGaps(ink.get(), levelled, split, gapWidth);
+  return ink;
 }
 
 PixPtr levelBackground(PIX* grey, int threshold) {
@@ -117,7 +217,7 @@ void silenceLeptonica() {
 
 }  // namespace
 
-PreparedPage preparePage(const GreyImage& page) {
+PreparedPage preparePage(const GreyImage& page, int enlargement) {
   silenceLeptonica();
   bool inverted = false;
   // A page that cannot be prepared (no contrast, or memory short) is the page as it is
@@ -145,7 +245,9 @@ PreparedPage preparePage(const GreyImage& page) {
   PixPtr levelled = levelBackground(grey.get(), split.threshold);
   grey.reset();
   if (!levelled || !splitLevels(levelled.get(), split) || !split.bothClasses()) return unprepared();
-  PixPtr ink(pixThresholdToBinary(levelled.get(), split.threshold));
+  // Gaps as wide as two of the original page's pixels.
+  const int gapWidth = enlargement > 1 ? 2 * enlargement + 1 : 0;
+  PixPtr ink = binarise(levelled.get(), split, gapWidth);
   if (!ink) return unprepared();
 
   PreparedPage prepared;
@@ -161,7 +263,7 @@ PreparedPage preparePage(const GreyImage& page) {
     if (rotated) {
       levelled.reset();  // the turned page takes its place
       rotated.reset(pixUnsharpMaskingGray(rotated.get(), kSharpenHalfWidth, kSharpenFraction));
-      PixPtr rotatedInk(rotated ? pixThresholdToBinary(rotated.get(), split.threshold) : nullptr);
+      PixPtr rotatedInk(rotated ? binarise(rotated.get(), split, gapWidth) : nullptr);
       if (!rotatedInk) return unprepared();
       levelled = std::move(rotated);
       ink = std::move(rotatedInk);

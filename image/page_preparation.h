@@ -21,7 +21,10 @@ struct PreparedPage {
   double skewDegrees = 0.0;  // the rotation applied, counter-clockwise positive
 };
 
-PreparedPage preparePage(const GreyImage& page);
+// `enlargement`: how many times enlargePage enlarged the page (small text). Above 1, light
+// gaps of up to two of the original's pixels between dark ink are kept open, so letters
+// a pixel apart there stay apart.
+PreparedPage preparePage(const GreyImage& page, int enlargement = 1);
 
 // `page` enlarged `factor` times on each side by linear interpolation (small text is
 // read enlarged); an empty image when the result would pass the size limit (65535 on a

@@ -176,7 +176,7 @@ PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGly
   GreyImage enlarged;
   if (factor > 1) enlarged = enlargePage(page, factor);
   if (!enlarged.empty()) {
-    const PreparedPage large = preparePage(enlarged);
+    const PreparedPage large = preparePage(enlarged, factor);
     enlarged = GreyImage();
     result = readLayout(large, layoutPage(large.ink), index, onGlyph);
     shrink(result, factor);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "image/ink_components.h"
 #include "image/tests/page_fixture.h"
@@ -164,6 +167,68 @@ TEST(PagePreparation, EnlargesWithinTheSizeLimit) {
   EXPECT_TRUE(enlargePage(GreyImage(), 2).empty());
   EXPECT_TRUE(enlargePage(GreyImage(40000, 1), 2).empty());
   EXPECT_TRUE(enlargePage(GreyImage(5000, 4000), 2).empty());
+}
+
+// A line of small text: a dozen copies of a glyph-like shape, each part a block of rows
+// whose columns have the given levels (on black ink and white paper; mapped onto `ink`
+// and `paper`).
+struct Block {
+  int left, top, bottom;
+  std::vector<int> columns;
+};
+
+GreyImage smallTextLine(const std::vector<Block>& shape, int ink, int paper) {
+  constexpr int kCopies = 12, kPitch = 12;
+  GreyImage page(20 + kCopies * kPitch, 30, static_cast<std::uint8_t>(paper));
+  for (int copy = 0; copy < kCopies; ++copy) {
+    for (const Block& block : shape) {
+      for (std::size_t c = 0; c < block.columns.size(); ++c) {
+        const int level = paper - (255 - block.columns[c]) * (paper - ink) / 255;
+        for (int y = block.top; y < block.bottom; ++y) {
+          page.set(10 + copy * kPitch + block.left + static_cast<int>(c), y,
+                   static_cast<std::uint8_t>(level));
+        }
+      }
+    }
+  }
+  return page;
+}
+
+TEST(PagePreparation, SmallTextReadEnlargedKeepsLettersAPixelApartApart) {
+  // Stems a pixel wide with grey edges. Enlarged, the page's threshold is light (its ink
+  // is mostly grey) and a light grey column between two stems is ink: prepared as an
+  // enlarged page, such a gap opens, a darker hairline does not, nor a light neck that
+  // holds a small piece (the ball of an r).
+  const std::vector<int> stem{80, 30, 80};
+  struct Case {
+    const char* name;
+    std::vector<Block> shape;
+    std::size_t partsEach;  // components of one copy, prepared as enlarged
+  };
+  const Case cases[] = {
+      {"two letters, a light grey column apart",
+       {{0, 10, 18, stem}, {3, 10, 18, {170}}, {4, 10, 18, stem}},
+       2},
+      {"a hairline between two stems",
+       {{0, 10, 18, stem}, {3, 10, 18, {130}}, {4, 10, 18, stem}},
+       1},
+      {"a small piece on a light neck",
+       {{0, 10, 18, stem}, {3, 10, 12, {170}}, {4, 10, 12, stem}},
+       1},
+  };
+  const std::pair<int, int> levels[] = {{0, 255}, {110, 250}, {140, 225}};
+  for (const Case& c : cases) {
+    for (const auto& level : levels) {
+      SCOPED_TRACE(std::string(c.name) + ", ink " + std::to_string(level.first) + " on " +
+                   std::to_string(level.second));
+      const GreyImage enlarged = enlargePage(smallTextLine(c.shape, level.first, level.second), 2);
+      // Prepared as a page of its own, every copy is one component.
+      EXPECT_EQ(findInkComponents(preparePage(enlarged).ink).size(), 12u);
+      const PreparedPage prepared = preparePage(enlarged, 2);
+      EXPECT_EQ(findInkComponents(prepared.ink).size(), 12 * c.partsEach);
+      EXPECT_EQ(prepared.ink.width(), enlarged.width());
+    }
+  }
 }
 
 TEST(InkComponents, EachComponentHasItsOwnPixels) {
