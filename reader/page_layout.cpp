@@ -285,6 +285,16 @@ bool enclosedBy(const InkComponent& piece, const InkComponent& letter) {
   return 2 * enclosed > piece.height;
 }
 
+// The first row holding ink of `c` in columns [x0, x1); below its box when none does.
+int inkTopIn(const InkComponent& c, int x0, int x1) {
+  for (int y = c.top; y < c.top + c.height; ++y) {
+    for (int x = std::max(x0, c.left); x < std::min(x1, c.left + c.width); ++x) {
+      if (c.inkAt(x, y)) return y;
+    }
+  }
+  return c.top + c.height;
+}
+
 bool isHigh(const Box& box, const LineBuild& line) {
   return 20 * box.bottom <= 20 * line.baseline - 9 * line.xHeight &&
          10 * box.height() <= 8 * line.xHeight;
@@ -334,8 +344,16 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       const int narrower = std::min(boxes[i].width(), boxes[j].width());
       const double share = static_cast<double>(horizontalOverlap(upper, lower)) / narrower;
       // Stacked: one above the other, touching rows at most (the rings and bar of a small %).
+      // Over touching letters (wider than 0.8 x-heights) the rows are their ink's in the
+      // mark's columns: the dot of an i run into an h stands above the i, not the h's stem.
+      Box under = boxes[j];
+      if (!isMark[j] && 5 * under.width() > 4 * line.xHeight &&
+          boxes[i].top < under.top + under.height() / 2) {
+        under.top =
+            std::max(under.top, inkTopIn(components[members[j]], boxes[i].left, boxes[i].right));
+      }
       const int shorter = std::min(boxes[i].height(), boxes[j].height());
-      if (share < 0.5 || verticalOverlap(boxes[i], boxes[j]) > std::max(1, shorter / 4)) continue;
+      if (share < 0.5 || verticalOverlap(boxes[i], under) > std::max(1, shorter / 4)) continue;
       if (share > bestShare) {
         bestShare = share;
         partner = static_cast<int>(j);

@@ -127,6 +127,23 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
   }
 }
 
+TEST(PageLayout, TheDotOfAnIRunIntoATallerLetterIsStackedOnIt) {
+  const int b = kBaseline;
+  GreyImage page(300, 160);
+  int x = drawWords(page, 10, b, "oo ");
+  fill(page, x, b - 28, 3, 28);                                     // the h's stem
+  fill(page, x, b - 20, 14, 3), fill(page, x + 11, b - 20, 3, 20);  // its arch
+  fill(page, x + 14, b - 20, 3, 20);                                // the i, touching it
+  fill(page, x + 14, b - 27, 3, 5);  // the dot, beside the stem's top, above the i
+  drawWords(page, x + 30, b, "oo");
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  ASSERT_EQ(layout.lines[0].glyphs.size(), 5u);
+  const GlyphCut& hi = layout.lines[0].glyphs[2];
+  EXPECT_EQ(hi.parts.size(), 2u);
+  EXPECT_EQ(hi.stacked.size(), 1u) << "the reader weighs the dot";
+}
+
 TEST(PageLayout, APeriodInAWideCellOfBoldTypeIsKept) {
   // Strokes 5 thick; a period 6 across sits 12 columns from either neighbour, as in a
   // monospaced face, where it is no rounder against the strokes than a speck.
