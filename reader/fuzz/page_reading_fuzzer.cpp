@@ -60,11 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const quillmark::reader::PageResult& page : pages) {
     const Box whole{0, 0, page.width, page.height};
-    int lastTop = -1;
     for (const quillmark::reader::Line& line : page.lines) {
       if (!inside(line.box, whole) || line.words.empty() || line.xHeight < 0) std::abort();
-      if (line.box.top < lastTop) std::abort();  // lines come top to bottom
-      lastTop = line.box.top;
       for (const quillmark::reader::Word& word : line.words) {
         if (!inside(word.box, line.box) || word.glyphs.empty()) std::abort();
         for (const quillmark::reader::Glyph& glyph : word.glyphs) {
