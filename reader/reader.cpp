@@ -7,6 +7,7 @@
 #include "reader/classic_glyph_model.h"
 #include "reader/figure_spacing.h"
 #include "reader/look_alikes.h"
+#include "reader/mark_spacing.h"
 #include "reader/page_layout.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
@@ -314,6 +315,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     result.lines.push_back(std::move(text));
   }
   joinFigures(result);
+  joinStops(result);
   settleLookAlikes(result);
   settleBoxes(result);
   return result;

@@ -15,7 +15,7 @@ constexpr double kLeastSeparation = 0.25;
 // Word gaps may average less than kNarrowestWordGap, down to the first, when the narrowest
 // of them is wider than the widest letter gap by the second.
 constexpr double kNarrowestClearWordGap = 0.25;
-constexpr double kLeastEmptyBand = 0.15;
+constexpr double kLeastEmptyBand = 0.12;
 // A line of alike gaps is widely spaced when they average more than this.
 constexpr double kWideSpacing = 0.6;
 

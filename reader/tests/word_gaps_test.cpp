@@ -43,6 +43,15 @@ TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
   }
 }
 
+TEST(WordGaps, SmallTypeSplitsAtANarrowEmptyBand) {
+  // x-height 15: letter gaps up to 3 pixels, word gaps from 5, a band of 0.13 x-heights.
+  const std::vector<int> gaps = {1, 3, 0, 5, 2, 1, 6, 0, 3, 6, 1, 5, 2};
+  EXPECT_EQ(pattern(wordGaps(gaps, 15)), "...|..|..|.|.");
+  // The same with a word gap of 4 leaves no band: one word.
+  const std::vector<int> banded = {1, 3, 0, 4, 2, 1, 6, 0, 3, 6, 1, 5, 2};
+  EXPECT_EQ(pattern(wordGaps(banded, 15)), ".............");
+}
+
 TEST(WordGaps, GapsCountInXHeights) {
   // The same pixels are word gaps on a small line and letter gaps on a large one.
   const std::vector<int> gaps = {12, 12, 12};
