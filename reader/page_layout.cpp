@@ -257,6 +257,10 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
 
 // Whether any ink of `a` lies within `reach` pixels (in x and in y) of ink of `b`.
 bool inkWithin(const InkComponent& a, const InkComponent& b, int reach) {
+  if (a.left > b.left + b.width - 1 + reach || b.left > a.left + a.width - 1 + reach ||
+      a.top > b.top + b.height - 1 + reach || b.top > a.top + a.height - 1 + reach) {
+    return false;
+  }
   for (int y = 0; y < a.height; ++y) {
     for (int x = 0; x < a.width; ++x) {
       if (!a.mask[static_cast<std::size_t>(y) * a.width + x]) continue;
