@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,3 +267,48 @@ TEST(TwoLayerNetworkTest, NamedConnectionsReplaceEarlierLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links both ways between two networks: from an input of `a` into each hidden neuron of `b`,
+// and from a hidden neuron of `b` into the output of `a`.
+void linkBothWays(MultiLayerNetwork& a, MultiLayerNetwork& b) {
+  auto* inputOfA = a.getLayer(0)->getNeuron(0);
+  for (int j = 0; j < b.getLayer(1)->getSize(); ++j) {
+    static_cast<vadov::SimpleNeuron*>(b.getLayer(1)->getNeuron(j))->connect(inputOfA, 0.25);
+  }
+  static_cast<vadov::SimpleNeuron*>(a.getLayer(2)->getNeuron(0))
+      ->connect(b.getLayer(1)->getNeuron(0), -0.5);
+}
+
+}  // namespace
+
+// Destroying either of two networks joined by links takes those links out of the other, which
+// keeps its own links and evaluates; also with the widest input layer.
+TEST(MultiLayerNetworkTest, DestroyingEitherOfTwoLinkedNetworksLeavesTheOtherWhole) {
+  for (int inputs : {3, vadov::MAX_LAYER_SIZE}) {
+    for (bool firstGoesFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << inputs << " inputs, first goes first: " << firstGoesFirst);
+      auto first = std::make_unique<MultiLayerNetwork>(inputs);
+      auto second = std::make_unique<MultiLayerNetwork>(inputs);
+      for (MultiLayerNetwork* net : {first.get(), second.get()}) {
+        net->addLayer(2);
+        net->addLayer(1);
+        net->connectLayer(0);
+        net->connectLayer(1);
+      }
+      linkBothWays(*first, *second);
+      MultiLayerNetwork& kept = firstGoesFirst ? *second : *first;
+      const int hiddenInputs = inputs + (firstGoesFirst ? 1 : 0);
+      const int outputInputs = 2 + (firstGoesFirst ? 0 : 1);
+      EXPECT_EQ(kept.getLayer(1)->getNeuron(1)->getInputCount(), hiddenInputs);
+      EXPECT_EQ(kept.getLayer(2)->getNeuron(0)->getInputCount(), outputInputs);
+      (firstGoesFirst ? first : second).reset();
+      EXPECT_EQ(kept.getLayer(1)->getNeuron(1)->getInputCount(), inputs);
+      EXPECT_EQ(kept.getLayer(2)->getNeuron(0)->getInputCount(), 2);
+      EXPECT_EQ(kept.getLayer(0)->getNeuron(0)->getOutputCount(), 2);
+      EXPECT_EQ(kept.getLayer(1)->getNeuron(0)->getOutputCount(), 1);
+      EXPECT_EQ(kept.getOutput(vadov::Vector(inputs, 1.0)).size(), 1u);
+    }
+  }
+}
