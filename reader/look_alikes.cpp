@@ -40,11 +40,47 @@ void settleWord(Word& word) {
   }
 }
 
+bool among(char c, const char* set) {
+  for (; *set != '\0'; ++set) {
+    if (c == *set) return true;
+  }
+  return false;
+}
+
+// Whether the word ends a sentence: its last glyph before closing quotes and brackets is
+// a full stop, a question or an exclamation mark.
+bool endsSentence(const Word& word) {
+  for (std::size_t g = word.glyphs.size(); g-- > 0;) {
+    const char c = single(word.glyphs[g]);
+    if (among(c, "\"')]}")) continue;
+    return among(c, ".?!");
+  }
+  return false;
+}
+
+// A lower-case l opens no word alone or before an apostrophe, nor a sentence before a
+// consonant: there it is a capital I ('l'd', 'l', '. lt', '. ln'). Opening quotes and
+// brackets before it are passed over.
+void settleCapitalI(Word& word, bool sentenceStart) {
+  std::size_t g = 0;
+  while (g < word.glyphs.size() && among(single(word.glyphs[g]), "\"'([{")) ++g;
+  if (g >= word.glyphs.size() || single(word.glyphs[g]) != 'l') return;
+  const char next = g + 1 < word.glyphs.size() ? single(word.glyphs[g + 1]) : '\0';
+  const bool alone = next == '\0' || among(next, ".,;:!?\"')]}");
+  const bool consonant = isLower(next) && !among(next, "aeiouyl");
+  if (alone || next == '\'' || (sentenceStart && consonant)) word.glyphs[g].text = "I";
+}
+
 }  // namespace
 
 void settleLookAlikes(PageResult& page) {
+  bool sentenceStart = true;
   for (Line& line : page.lines) {
-    for (Word& word : line.words) settleWord(word);
+    for (Word& word : line.words) {
+      settleWord(word);
+      settleCapitalI(word, sentenceStart);
+      if (!word.glyphs.empty()) sentenceStart = endsSentence(word);
+    }
   }
 }
 

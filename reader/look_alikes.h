@@ -1,7 +1,8 @@
 // Bars that read alike told apart by their neighbours. A stroke the network reads as l,
 // I or 1 has nearly the same image and place on the line in all three (in many faces the
 // capital, the ascender and the figure stand within a pixel of each other): within a
-// word, among digits it is a one, and after a lower-case letter a one is an l.
+// word, among digits it is a one, and after a lower-case letter a one is an l; an l that
+// opens a word alone or before an apostrophe, or a sentence before a consonant, is an I.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_LOOK_ALIKES_H_
@@ -12,7 +13,7 @@
 namespace quillmark {
 namespace reader {
 
-// Settles the l, I and 1 of every word of `page`.
+// Settles the l, I and 1 of every word of `page`, its lines in reading order.
 void settleLookAlikes(PageResult& page);
 
 }  // namespace reader

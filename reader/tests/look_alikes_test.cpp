@@ -40,9 +40,26 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"0l23 l5% 20I4 l0am", "0123 15% 2014 10am"},
       {"a1d usua1) fi1e", "ald usual) file"},
       {"1st A1 B12 a1 x12", "1st A1 B12 al x12"},  // a one that may be one stays
-      {"l I ll It In lt", "l I ll It In lt"},      // no digit, no one: as read
+      {"so ll It In lt", "so ll It In lt"},        // no digit, no one: as read
       {"6le al0 Bl2", "6le al0 Bl2"},              // a letter beside: as read
       {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page = pageOf(c.read);
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
+TEST(LookAlikes, AnLThatOpensAWordAloneOrASentenceBeforeAConsonantIsACapitalI) {
+  const struct {
+    const char* read;
+    const char* settled;
+  } cases[] = {
+      {"l said: l'd go. lt was late; so lt is.", "I said: I'd go. It was late; so lt is."},
+      {"\"lt is,\" he said. (ln time) and l.", "\"It is,\" he said. (In time) and I."},
+      {"the ll and lb. la lot? lo! ll", "the ll and lb. la lot? lo! ll"},  // vowels, ll stay
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
