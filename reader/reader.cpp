@@ -179,7 +179,7 @@ PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGly
   if (!enlarged.empty()) {
     const PreparedPage large = preparePage(enlarged, factor);
     enlarged = GreyImage();
-    result = readLayout(large, layoutPage(large.ink), index, onGlyph);
+    result = readLayout(large, layoutPage(large.ink), index, onGlyph, factor);
     shrink(result, factor);
     result.width = prepared.ink.width();
     result.height = prepared.ink.height();
@@ -206,7 +206,7 @@ PageResult Reader::readPrepared(const PreparedPage& page, int index,
 }
 
 PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout, int index,
-                              const GlyphSink& onGlyph) const {
+                              const GlyphSink& onGlyph, int enlargement) const {
   PageResult result;
   result.index = index;
   result.width = page.ink.width();
@@ -286,9 +286,12 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
         glyphs.push_back(std::move(piece));
       }
     }
+    // Enlarged, the grey between small letters binarises as ink and a gap loses about
+    // half a pixel of the page's own: word gaps shrink towards letter gaps.
+    const int allowance = enlargement / 2;
     std::vector<int> gaps;
     for (std::size_t g = 1; g < glyphs.size(); ++g) {
-      gaps.push_back(glyphs[g].cut.box.left - glyphs[g - 1].cut.box.right);
+      gaps.push_back(glyphs[g].cut.box.left - glyphs[g - 1].cut.box.right + allowance);
     }
     const std::vector<bool> breaks = wordGaps(gaps, line.xHeight);
 

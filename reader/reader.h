@@ -60,8 +60,9 @@ class Reader {
   bool readFile(const std::string& path, std::vector<PageResult>& pages) const;
 
  private:
+  // `enlargement`: how many times the page was enlarged before preparation (small text).
   PageResult readLayout(const PreparedPage& page, const PageLayout& layout, int index,
-                        const GlyphSink& onGlyph) const;
+                        const GlyphSink& onGlyph, int enlargement = 1) const;
 
   const GlyphModel& model_;
   int outputCount_;

@@ -18,6 +18,15 @@ constexpr double kNarrowestClearWordGap = 0.25;
 constexpr double kLeastEmptyBand = 0.12;
 // A line of alike gaps is widely spaced when they average more than this.
 constexpr double kWideSpacing = 0.6;
+// The statistics count gaps within these bounds: boxes overlapping by more (a mark's
+// piece over its neighbour) are letter gaps all the same, and a gap wider than a wide
+// space is a word gap however wide, so neither may drag a class's mean away.
+constexpr double kLeastCountedGap = -0.2;
+constexpr double kWidestCountedGap = 1.2;
+
+double counted(int gap, double xHeight) {
+  return std::min(kWidestCountedGap, std::max(kLeastCountedGap, gap / xHeight));
+}
 
 }  // namespace
 
@@ -27,7 +36,7 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
   std::vector<bool> words(n, false);
   if (n == 0) return words;
   std::vector<double> sorted;
-  for (int gap : gaps) sorted.push_back(gap / x);
+  for (int gap : gaps) sorted.push_back(counted(gap, x));
   std::sort(sorted.begin(), sorted.end());
 
   // Otsu over the sorted values: the split with the largest between-class variance.
@@ -58,7 +67,7 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
                           (highMean >= kNarrowestWordGap || narrowWords) &&
                           highMean - lowMean >= kLeastSeparation;
   for (std::size_t i = 0; i < n; ++i) {
-    const double gap = gaps[i] / x;
+    const double gap = counted(gaps[i], x);
     if (twoClasses) {
       words[i] = gap > threshold;
     } else {

@@ -1,5 +1,6 @@
 // Word gaps from a line's own spacing. The gaps between neighbouring glyphs, measured in
-// x-heights, are split in two classes (the split that best separates them, Otsu's rule);
+// x-heights (counted between -0.2 and 1.2 of them, so that no outlier makes a class of its
+// own), are split in two classes (the split that best separates them, Otsu's rule);
 // when the classes are far enough apart (or, in small type, narrower but with an empty
 // band between them) the wide class holds the word gaps. A line whose gaps are all alike
 // is either one word (narrow gaps) or widely spaced single characters (every gap wide):

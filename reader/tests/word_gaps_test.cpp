@@ -52,6 +52,22 @@ TEST(WordGaps, SmallTypeSplitsAtANarrowEmptyBand) {
   EXPECT_EQ(pattern(wordGaps(banded, 15)), ".............");
 }
 
+TEST(WordGaps, OutlyingGapsDoNotMakeAClassOfTheirOwn) {
+  // x-height 10, small type: letter gaps 0-2, word gaps 4-5. Pieces whose boxes overlap
+  // far, or a gap of two spaces, must not become a class by themselves.
+  const GapCase cases[] = {
+      {"boxes overlapping far", {1, 0, 2, 5, 1, -20, 0, 4, 1, 2, 5, 1, 0}, "...|...|..|.."},
+      {"a very wide gap", {1, 0, 5, 2, 1, 4, 0, 1, 5, 2, 40, 1, 0, 5, 1}, "..|..|..|.|..|."},
+      {"both",
+       {1, -20, 2, 5, 1, 2, 0, 5, 1, 2, 40, 1, 0, 4, 2, 0, 5, 1, 1, 4, 0},
+       "...|...|..|..|..|..|."},
+  };
+  for (const GapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pattern(wordGaps(c.gaps, 10)), c.words);
+  }
+}
+
 TEST(WordGaps, GapsCountInXHeights) {
   // The same pixels are word gaps on a small line and letter gaps on a large one.
   const std::vector<int> gaps = {12, 12, 12};
