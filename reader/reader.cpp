@@ -26,6 +26,10 @@ constexpr char kDottedGlyphs[] = "ij?!;:";
 // glyphs are only a few pixels tall, and binarising them larger keeps their shapes.
 constexpr int kSmallXHeight = 10;
 constexpr int kEnlargement = 2;
+// Below this x-height twice is not enough: a letter's strokes and gaps are a pixel or
+// less, and three times keeps them apart.
+constexpr int kTinyXHeight = 7;
+constexpr int kTinyEnlargement = 3;
 // A page turned to undo its skew is resampled once more, which blurs strokes by about
 // half a pixel: hairlines break and neighbours join. Turned at twice the size, the blur
 // is half as wide against the strokes, so text up to this x-height is read enlarged when
@@ -165,7 +169,8 @@ Reader::Reader(vadov::Network& network, const GlyphModel& model)
 int readingEnlargement(const PageLayout& layout, double skewDegrees) {
   const int x = typicalXHeight(layout);
   const int below = skewDegrees != 0.0 ? kSmallTurnedXHeight : kSmallXHeight;
-  return x > 0 && x < below ? kEnlargement : 1;
+  if (x <= 0 || x >= below) return 1;
+  return x < kTinyXHeight ? kTinyEnlargement : kEnlargement;
 }
 
 PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,

@@ -49,7 +49,7 @@ class Reader {
   // Prepares `page` and reads it; `index` is the page's number within its file.
   // `onGlyph`, when set, receives every glyph's picture as the model sees it (line and
   // glyph counted from 0), for dumps. A page of small text (readingEnlargement) is read
-  // enlarged twice (its boxes are given in the page's own pixels all the same).
+  // enlarged (its boxes are given in the page's own pixels all the same).
   // `asRead`, when given, receives the page as prepared, which the boxes are boxes on.
   PageResult read(const GreyImage& page, int index = 0, const GlyphSink& onGlyph = GlyphSink(),
                   PreparedPage* asRead = nullptr) const;
