@@ -133,35 +133,42 @@ TEST_F(TrainToolTest, FromContinuesTheSavedNetworkBitForBit) {
                    "--epochs", "1", "-e", first}),
             kExitOk)
       << err_.str();
+
+  // Three epochs on so few glyphs beat the starting network only for some draws of the
+  // text and degradations, and the comparison means something only when they do (else
+  // both runs keep the starting network): the object path, from the saved file, finds
+  // a seed whose training improves, and the tool must then give that network exactly.
+  const reader::GreyGridModel model(16);
+  const std::string expected = path("expected.net");
+  int seed = 0;
+  for (int candidate = 1; candidate <= 40 && seed == 0; ++candidate) {
+    vadov::MultiLayerNetwork net(first.c_str());
+    SampleOptions options = smallOptions();
+    options.fonts = {kMono};
+    options.proseLength = 60;
+    options.seed = candidate;
+    vadov::TrainingSet training(model.inputCount(), model.classCount());
+    vadov::TrainingSet validation(model.inputCount(), model.classCount());
+    SampleCounts counts;
+    std::string error;
+    ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error)) << error;
+    GlyphTrainOptions settings;
+    settings.epochs = 3;
+    vadov::FastPath::setEnabled(false);
+    const GlyphTrainResult result =
+        trainGlyphNetwork(net, training, validation, settings, expected);
+    vadov::FastPath::setEnabled(true);
+    if (result.bestEpoch > 0) seed = candidate;
+  }
+  ASSERT_GT(seed, 0) << "no seed of 40 improved on the starting network in three epochs";
+
   ASSERT_EQ(train({"--from", first, "--font", kMono, "--sizes", "10,15", "--lines", "1", "--seed",
-                   "8", "--epochs", "3", "-j", "2", "-e", continued}),
+                   std::to_string(seed), "--epochs", "3", "-j", "2", "-e", continued}),
             kExitOk)
       << err_.str();
   EXPECT_NE(err_.str().find("validation error"), std::string::npos) << err_.str();
-
-  vadov::MultiLayerNetwork net(first.c_str());
-  const reader::GreyGridModel model(16);
-  SampleOptions options = smallOptions();
-  options.fonts = {kMono};
-  options.proseLength = 60;
-  // The seed of the tool's run above: three epochs on so few glyphs beat the starting
-  // network only for some draws of the text and degradations (any change to how pages are
-  // cut redraws them), and the comparison means something only when they do.
-  options.seed = 8;
-  vadov::TrainingSet training(model.inputCount(), model.classCount());
-  vadov::TrainingSet validation(model.inputCount(), model.classCount());
-  SampleCounts counts;
-  std::string error;
-  ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error));
-  GlyphTrainOptions settings;
-  settings.epochs = 3;
-  const std::string expected = path("expected.net");
-  vadov::FastPath::setEnabled(false);
-  const GlyphTrainResult result = trainGlyphNetwork(net, training, validation, settings, expected);
-  vadov::FastPath::setEnabled(true);
-  EXPECT_GT(result.bestEpoch, 0);
   // Whole files compared; their text is too long to print.
-  EXPECT_TRUE(readFile(continued) == readFile(expected));
+  EXPECT_TRUE(readFile(continued) == readFile(expected)) << "seed " << seed;
   EXPECT_FALSE(readFile(continued) == readFile(first));
 }
 
