@@ -284,7 +284,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     }
     cuts = std::move(settled);
     wholes = std::move(settledReadings);
-    joinBroken(layout, line, cuts, wholes, readOne);
+    joinBroken(layout, line, cuts, wholes, readOne, enlargement > 1 ? enlargement : 0);
     std::vector<ReadCut> glyphs;
     for (std::size_t g = 0; g < cuts.size(); ++g) {
       for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne, rules)) {

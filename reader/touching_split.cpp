@@ -205,9 +205,11 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
 }
 
 void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
-                std::vector<CutReading>& readings, const CutReader& read) {
+                std::vector<CutReading>& readings, const CutReader& read, int opened) {
   const double x = std::max(1, line.xHeight);
-  const double sure = generalSplitRules().sureReading;
+  // Every reading is below this when pieces read with confidence are tried as well.
+  const double sure = opened > 1 ? 2.0 : generalSplitRules().sureReading;
+  const int apart = std::max(0, opened - 1);
   struct Join {
     std::size_t from = 0;
     std::size_t to = 0;  // the members are [from, to)
@@ -220,8 +222,8 @@ void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<Gl
     for (std::size_t j = i + 1; j < cuts.size() && j < readings.size() && j - i < kMostBroken;
          ++j) {
       const GlyphCut& next = cuts[j];
-      // Pieces of one glyph leave no blank column between them.
-      if (next.box.left > joined.box.right) break;
+      // Pieces of one glyph leave no blank column between them (but where gaps were cut).
+      if (next.box.left > joined.box.right + apart) break;
       joined.parts.insert(joined.parts.end(), next.parts.begin(), next.parts.end());
       joined.stacked.insert(joined.stacked.end(), next.stacked.begin(), next.stacked.end());
       joined.fromX = std::min(joined.fromX, next.fromX);

@@ -79,8 +79,11 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
 
 // `cuts` are a line's glyphs left to right and `readings` theirs, one each; on return
 // both hold the glyphs with the broken ones joined (readings of the joins read by `read`).
+// `opened`: `line` is small text read enlarged, its thin gaps cut open (preparePage),
+// where a hairline arch may have been cut as a gap (h as l and \): neighbours read with
+// confidence are tried too, and pieces up to `opened` - 1 blank columns apart.
 void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
-                std::vector<CutReading>& readings, const CutReader& read);
+                std::vector<CutReading>& readings, const CutReader& read, int opened = 0);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -333,26 +333,36 @@ TEST(JoinBroken, JoinsPiecesWithNoBlankColumnBetweenThemWhenTheJoinReadsMuchBett
   // low so that they do not touch (no blank column between them).
   const std::vector<Span> m{{10, 16, 20, 30}, {16, 22, 31, 40}, {22, 28, 20, 30}};
   const std::vector<Span> spaced{{10, 16, 20, 30}, {17, 23, 31, 40}, {24, 30, 20, 30}};
+  const std::vector<Span> wider{{10, 16, 20, 30}, {18, 24, 31, 40}, {26, 32, 20, 30}};
   const struct {
     const char* name;
     std::vector<Span> spans;
     double pieces;  // how each piece reads
     double joined;  // how the glyph of the three reads
     int glyph;      // the width the network reads well
+    int opened;     // enlargement of small text whose gaps were cut open; 0: none
     std::size_t cuts;
   } cases[] = {
-      {"three pieces joined", m, 0.3, 0.9, 18, 1},
-      {"two of them joined", m, 0.3, 0.9, 12, 2},
-      {"a blank column apart", spaced, 0.3, 0.9, 20, 3},
-      {"pieces read confidently", m, 0.85, 0.95, 18, 3},
-      {"the join gains too little", m, 0.45, 0.5, 18, 3},
-      {"the join reads too poorly", m, 0.2, 0.45, 18, 3},
+      {"three pieces joined", m, 0.3, 0.9, 18, 0, 1},
+      {"two of them joined", m, 0.3, 0.9, 12, 0, 2},
+      {"a blank column apart", spaced, 0.3, 0.9, 20, 0, 3},
+      {"pieces read confidently", m, 0.85, 0.95, 18, 0, 3},
+      {"the join gains too little", m, 0.45, 0.5, 18, 0, 3},
+      {"the join reads too poorly", m, 0.2, 0.45, 18, 0, 3},
       {"wider than two x-heights",
        {{10, 26, 20, 30}, {26, 40, 31, 40}, {40, 52, 20, 30}},
        0.3,
        0.9,
        42,
+       0,
        3},
+      // Small text whose thin gaps were cut open: a hairline cut as a gap leaves pieces
+      // that read confidently, up to a page pixel apart.
+      {"opened: pieces read confidently", m, 0.85, 0.95, 18, 3, 1},
+      {"opened: confident, the join gains too little", m, 0.85, 0.9, 18, 3, 3},
+      {"opened twice: a blank column apart", spaced, 0.3, 0.9, 20, 2, 1},
+      {"opened twice: two blank columns apart", wider, 0.3, 0.9, 22, 2, 3},
+      {"opened three times: two blank columns apart", wider, 0.85, 0.95, 22, 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +374,7 @@ TEST(JoinBroken, JoinsPiecesWithNoBlankColumnBetweenThemWhenTheJoinReadsMuchBett
     network.glyph = c.glyph;
     network.joined = c.joined;
     std::vector<GlyphCut> cuts = broken.cuts;
-    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(network));
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(network), c.opened);
     ASSERT_EQ(cuts.size(), c.cuts);
     ASSERT_EQ(readings.size(), c.cuts);
     // Left to right, every component in exactly one cut, the boxes their ink's.
