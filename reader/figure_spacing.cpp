@@ -14,6 +14,10 @@ namespace {
 constexpr double kMostPitches = 1.25;
 // Figure pairs inside words a page needs before its pitch is trusted.
 constexpr std::size_t kLeastPairs = 2;
+// Gaps between words of letters a line needs before its word gap is trusted.
+constexpr std::size_t kLeastGaps = 2;
+// Of an ordinary word gap, the most blank that neighbouring figures of a number leave.
+constexpr double kMostGap = 1.0;
 
 char single(const Glyph& glyph) {
   return glyph.text.size() == 1 ? glyph.text[0] : '\0';
@@ -33,11 +37,6 @@ int centre2(const Box& box) {
   return box.left + box.right;
 }
 
-// The distance between two glyphs' centres, in x-heights of their line.
-double pitchBetween(const Glyph& a, const Glyph& b, int xHeight) {
-  return (centre2(b.box) - centre2(a.box)) / (2.0 * std::max(1, xHeight));
-}
-
 // Whether the end of `left` and the start of `right` belong to one number: figures (at
 // least one a digit) facing each other, or a figure before the colon or point of a
 // number ('11 :05', '18 .40'). A mark that ends a word ends it ('9:50, 10:20').
@@ -48,33 +47,95 @@ bool splitsANumber(const Word& left, const Word& right) {
   return isFigureLike(a) && isInsideMark(b) && isDigit(beyondB);
 }
 
-}  // namespace
+// The median of `values` (not empty); reorders them.
+double median(std::vector<double>& values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
 
-void joinFigures(PageResult& page) {
+// The centre distances of neighbouring digits inside the words of `line`, in pixels.
+std::vector<double> digitPitches(const Line& line) {
   std::vector<double> pitches;
-  for (const Line& line : page.lines) {
-    for (const Word& word : line.words) {
-      for (std::size_t g = 1; g < word.glyphs.size(); ++g) {
-        if (isDigit(single(word.glyphs[g - 1])) && isDigit(single(word.glyphs[g]))) {
-          pitches.push_back(pitchBetween(word.glyphs[g - 1], word.glyphs[g], line.xHeight));
-        }
+  for (const Word& word : line.words) {
+    for (std::size_t g = 1; g < word.glyphs.size(); ++g) {
+      if (isDigit(single(word.glyphs[g - 1])) && isDigit(single(word.glyphs[g]))) {
+        pitches.push_back((centre2(word.glyphs[g].box) - centre2(word.glyphs[g - 1].box)) / 2.0);
       }
     }
   }
-  if (pitches.size() < kLeastPairs) return;
-  const auto middle = pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2);
-  std::nth_element(pitches.begin(), middle, pitches.end());
-  const double pitch = *middle;
+  return pitches;
+}
+
+// The median ink width of the line's digits other than 1 (which stands narrow in its
+// cell), in pixels; 0 when it has none.
+double figureWidth(const Line& line) {
+  std::vector<double> widths;
+  for (const Word& word : line.words) {
+    for (const Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      if (isDigit(c) && c != '1') widths.push_back(glyph.box.width());
+    }
+  }
+  return widths.empty() ? 0.0 : median(widths);
+}
+
+// The blank a figure narrower than `width` leaves on one side of its cell.
+double cellSide(const Glyph& glyph, double width) {
+  return isFigureLike(single(glyph)) ? std::max(0.0, (width - glyph.box.width()) / 2.0) : 0.0;
+}
+
+// The median blank between the line's words that do not face with figures, in pixels;
+// 0 when the line has too few such gaps to say.
+double ordinaryWordGap(const Line& line) {
+  std::vector<double> gaps;
+  const Word* previous = nullptr;
+  for (const Word& word : line.words) {
+    if (word.glyphs.empty()) continue;
+    if (previous != nullptr && !splitsANumber(*previous, word)) {
+      gaps.push_back(word.glyphs.front().box.left - previous->glyphs.back().box.right);
+    }
+    previous = &word;
+  }
+  return gaps.size() < kLeastGaps ? 0.0 : median(gaps);
+}
+
+}  // namespace
+
+void joinFigures(PageResult& page) {
+  // Each line's pitch is its own where it has figure pairs enough: lines of one page can
+  // differ in size, and a line of figures alone has no x-height to scale by.
+  std::vector<double> pagePitches;
+  for (const Line& line : page.lines) {
+    for (double pitch : digitPitches(line)) {
+      pagePitches.push_back(pitch / std::max(1, line.xHeight));
+    }
+  }
+  if (pagePitches.size() < kLeastPairs) return;
+  const double pagePitch = median(pagePitches);
   for (Line& line : page.lines) {
+    std::vector<double> own = digitPitches(line);
+    const double pitch =
+        own.size() >= kLeastPairs ? median(own) : pagePitch * std::max(1, line.xHeight);
+    const double wordGap = ordinaryWordGap(line);
+    const double width = figureWidth(line);
     std::vector<Word> words;
     for (Word& word : line.words) {
       if (word.glyphs.empty()) continue;
-      if (!words.empty() && splitsANumber(words.back(), word) &&
-          pitchBetween(words.back().glyphs.back(), word.glyphs.front(), line.xHeight) <=
-              kMostPitches * pitch) {
-        Word& joined = words.back();
-        joined.glyphs.insert(joined.glyphs.end(), word.glyphs.begin(), word.glyphs.end());
-        continue;
+      if (!words.empty() && splitsANumber(words.back(), word)) {
+        const Glyph& a = words.back().glyphs.back();
+        const Glyph& b = word.glyphs.front();
+        const double distance = (centre2(b.box) - centre2(a.box)) / 2.0;
+        // The blank left once narrow figures' cells are counted: a real space keeps
+        // about an ordinary word gap of it, a split number only side bearings.
+        const double blank =
+            b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
+        const bool gapless = wordGap <= 0.0 || width <= 0.0 || blank < kMostGap * wordGap;
+        if (distance <= kMostPitches * pitch && gapless) {
+          Word& joined = words.back();
+          joined.glyphs.insert(joined.glyphs.end(), word.glyphs.begin(), word.glyphs.end());
+          continue;
+        }
       }
       words.push_back(std::move(word));
     }

@@ -2,7 +2,9 @@
 // 1 sits in a wide cell whose blank sides are as wide as a word gap ('1 0:20', '$1 8.40').
 // Two neighbouring words whose facing glyphs are figures (or a bar read for a one, or the
 // colon or point inside a number) are one word when their centres lie no farther apart
-// than the page's own figure pitch allows, measured between the figures inside its words.
+// than the figure pitch allows and the blank between them is narrower than the line's
+// ordinary word gaps. The pitch is the line's own, measured between the figures inside
+// its words, or where it has too few the page's, scaled by the line's x-height.
 //
 // Pure: changes only which words glyphs belong to; thread-safe; throws only
 // std::bad_alloc.

@@ -23,19 +23,45 @@ bool isBar(char c) {
   return c == 'l' || c == 'I';
 }
 
-// A bar beside a digit and no letter is a one ('l0:20', '$l8.40'); a one after a
-// lower-case letter, and not before a digit, is an l ('a1d'); '1st' and 'A1' stay.
+// Below this margin between its two best classes the network itself doubted a glyph.
+constexpr double kDoubt = 0.4;
+
+// Whether the word holds a digit that cannot be a bar misread, and no letter but bars.
+bool isANumber(const std::vector<char>& read) {
+  bool figure = false;
+  for (char c : read) {
+    if (isLetter(c) && !isBar(c)) return false;
+    figure = figure || (isDigit(c) && c != '1');
+  }
+  return figure;
+}
+
+// A bar beside a digit and no letter is a one when the rest of the word is a number
+// ('l0:20', '$l8.40'); a word with other letters ('I2C', 'l0am') or only ones beside it
+// ('l1') changes only a bar the network doubted. A one between lower-case letters is an
+// l ('a1d', 'fi1e'); one that ends a word's letters is an l only when doubted and not
+// before a digit, a point or the word's end ('usua1)'), where a one is plausible
+// ('file1', 'v1.2', 'rev1'), unless it doubles an l after letters ('smal1', 'al1.').
 void settleWord(Word& word) {
   std::vector<char> read;
   for (const Glyph& glyph : word.glyphs) read.push_back(single(glyph));
+  const bool number = isANumber(read);
   for (std::size_t g = 0; g < read.size(); ++g) {
     const char before = g > 0 ? read[g - 1] : '\0';
     const char after = g + 1 < read.size() ? read[g + 1] : '\0';
+    const bool doubted = word.glyphs[g].margin < kDoubt;
     if (isBar(read[g]) && (isDigit(before) || isDigit(after)) && !isLetter(before) &&
-        !isLetter(after)) {
+        !isLetter(after) && (number || doubted)) {
       word.glyphs[g].text = "1";
-    } else if (read[g] == '1' && isLower(before) && !isDigit(after)) {
-      word.glyphs[g].text = "l";
+    } else if (read[g] == '1' && isLower(before)) {
+      if (isLower(after)) {
+        word.glyphs[g].text = "l";
+      } else if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) &&
+                 after != '.' && after != ',') {
+        word.glyphs[g].text = "l";
+      } else if (doubted && before == 'l' && g >= 2 && isLower(read[g - 2]) && !isDigit(after)) {
+        word.glyphs[g].text = "l";
+      }
     }
   }
 }

@@ -1,8 +1,10 @@
 // Bars that read alike told apart by their neighbours. A stroke the network reads as l,
 // I or 1 has nearly the same image and place on the line in all three (in many faces the
 // capital, the ascender and the figure stand within a pixel of each other): within a
-// word, among digits it is a one, and after a lower-case letter a one is an l; an l that
-// opens a word alone or before an apostrophe, or a sentence before a consonant, is an I.
+// word, a bar in a number is a one, and a one between lower-case letters is an l; an l
+// that opens a word alone or before an apostrophe, or a sentence before a consonant, is
+// an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
+// changes only if the network itself doubted it.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_LOOK_ALIKES_H_

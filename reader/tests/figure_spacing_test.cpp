@@ -57,6 +57,31 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
   }
 }
 
+// A line's pitch holds for that line: a line of figures alone, whose x-height came out
+// at half the others', gave the page a pitch twice the other lines' in x-heights.
+TEST(FigureSpacing, EachLineIsJoinedByItsOwnPitch) {
+  const struct {
+    const char* read;
+    const char* joined;
+  } cases[] = {
+      {"call 555 1234 or 1 800 11 11", "call 555 1234 or 1 800 11 11"},
+      {"at 1|0:20 or 1|1 and 55", "at 10:20 or 11 and 55"},
+      // Too few pairs for its own pitch: the page's, but never across a word gap.
+      {"call me at 5 12 now", "call me at 5 12 now"},
+      {"at 1|2 or 9", "at 12 or 9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    const std::string figures = "1990 2024 1066 10 11 12 1 2";
+    PageResult page;
+    page.lines.push_back(lineOf(figures));
+    page.lines[0].xHeight = 5;
+    page.lines.push_back(lineOf(c.read));
+    joinFigures(page);
+    EXPECT_EQ(page.text(), figures + "\n" + c.joined + "\n");
+  }
+}
+
 TEST(FigureSpacing, NothingJoinedWithoutThePagesOwnPitch) {
   PageResult page;
   page.lines.push_back(lineOf("1|0 at 5"));  // no two figures side by side within a word

@@ -8,8 +8,9 @@ namespace quillmark {
 namespace reader {
 namespace {
 
-// A line of one glyph per character, words split at spaces.
-PageResult pageOf(const std::string& text) {
+// A line of one glyph per character, words split at spaces, every glyph read with
+// `margin` between its two best classes.
+PageResult pageOf(const std::string& text, double margin = 0.0) {
   Line line;
   line.words.emplace_back();
   for (char c : text) {
@@ -19,6 +20,7 @@ PageResult pageOf(const std::string& text) {
     }
     Glyph glyph;
     glyph.text = std::string(1, c);
+    glyph.margin = margin;
     line.words.back().glyphs.push_back(glyph);
   }
   PageResult page;
@@ -39,7 +41,9 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"at l0:20 and $l8.40", "at 10:20 and $18.40"},
       {"0l23 l5% 20I4 l0am", "0123 15% 2014 10am"},
       {"a1d usua1) fi1e", "ald usual) file"},
-      {"1st A1 B12 a1 x12", "1st A1 B12 al x12"},  // a one that may be one stays
+      {"1st A1 B12 a1 x12", "1st A1 B12 a1 x12"},  // a one that may be one stays
+      {"usua1) l0am I2C l1", "usual) 10am 12C 11"},  // doubted: the likelier reading
+      {"smal1 al1. wil1, v1.2 file1", "small all. will, v1.2 file1"},
       {"so ll It In lt", "so ll It In lt"},        // no digit, no one: as read
       {"6le al0 Bl2", "6le al0 Bl2"},              // a letter beside: as read
       {"", ""},
@@ -47,6 +51,26 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
     PageResult page = pageOf(c.read);
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
+// Glyphs the network was sure of change only where their neighbours leave no doubt.
+TEST(LookAlikes, ASureGlyphChangesOnlyInsideANumberOrAWord) {
+  const struct {
+    const char* read;
+    const char* settled;
+  } cases[] = {
+      {"v1.2 file1 page1 x1 rev1 a1 b1.", "v1.2 file1 page1 x1 rev1 a1 b1."},
+      {"usua1) fi1e, a1d; x1y", "usua1) file, ald; xly"},
+      {"l0:20 $l8.40 20I4 l5%", "10:20 $18.40 2014 15%"},
+      {"I2C l0am l1 Il ll1", "I2C l0am l1 Il ll1"},  // a letter, or only ones, beside
+      {"smal1 al1. vol12", "smal1 al1. vol12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page = pageOf(c.read, 0.8);
     settleLookAlikes(page);
     EXPECT_EQ(textOf(page), c.settled);
   }
