@@ -44,16 +44,18 @@ void degradePage(GreyImage& page, SampleRandom& random, int size) {
     setContrast(page, paper, random.below(std::max(1, paper - 80)));
   }
   if (random.chance(0.35)) applyGamma(page, random.uniform(0.6, 1.7));
-  if (random.chance(0.25)) {
+  const bool blurred = random.chance(0.25);
+  if (blurred) {
     // Each pass spreads by about 0.7 pixels; a scan blurs about a 24th of the size.
     const double sigma = random.uniform(0.5, 1.2) * std::max(0.7, size / 24.0);
     blur(page, std::max(1, static_cast<int>(std::lround(2 * sigma * sigma))));
   }
-  if (random.chance(0.3)) addNoise(page, random.uniform(3, 18), random.next());
+  // A blurred scan is mostly a noisy one too.
+  if (random.chance(blurred ? 0.6 : 0.3)) addNoise(page, random.uniform(3, 18), random.next());
   if (random.chance(0.25)) jpegRoundTrip(page, 25 + random.below(70));
   // Preparation turns the line back; the resampling stays (and glyphs it moved too far
   // from where they were drawn are left out).
-  if (random.chance(0.15)) rotate(page, random.uniform(-2.0, 2.0));
+  if (random.chance(0.2)) rotate(page, random.uniform(-3.5, 3.5));
 }
 
 // A cut paired with the character it shows.
@@ -90,7 +92,8 @@ void addNoClass(const PreparedPage& prepared, const Geometry& line, const reader
 
 // Pieces of single glyphs, cut where the reader's splitting of touching glyphs would try
 // them, as samples of no class: so that a glyph reads better whole than in pieces (a
-// stroke of an n is no l). For about one glyph in two, at most two pieces each.
+// stroke of an n is no l). For about one glyph in two, at most two pieces each (more
+// pieces made look-alikes and small text read worse).
 void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, const Geometry& line,
                const std::vector<Pair>& pairs, const reader::GreyGridModel& model,
                SampleRandom& random, Job& job) {
@@ -121,8 +124,17 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
   if (!typesetter.open(options.fonts[job.font], job.size, job.error)) return;
   SampleRandom random(job.seed);
   std::vector<std::string> lines{everyClassLine(random)};
-  for (int i = 0; i < options.proseLines; ++i)
-    lines.push_back(proseLine(random, options.proseLength));
+  for (int i = 0; i < options.proseLines; ++i) {
+    std::string prose = proseLine(random, options.proseLength);
+    // Drawn either way, so that the option changes nothing else.
+    const bool ligate = random.chance(0.5);
+    if (options.ligatures && ligate) {
+      prose = setLigatures(prose,
+                           [&typesetter](std::uint32_t code) { return typesetter.hasGlyph(code); });
+    }
+    lines.push_back(std::move(prose));
+  }
+  if (options.lookalikeLength > 0) lines.push_back(lookalikeLine(random, options.lookalikeLength));
   for (const std::string& line : lines) {
     TypesetStyle style;
     style.penOffset = random.uniform();
@@ -207,6 +219,12 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
           if (options.pieces && holders >= 2 && random.chance(0.9)) {
             touching.push_back({&cutLine, &cut, 0, std::move(own)});
           }
+          continue;
+        }
+        if (isLigature(page.characters[character].code)) {
+          // Two characters in one glyph: a sample of no class, so that the reader tries it
+          // in pieces (and its pieces are not taught as no class).
+          if (options.pieces) touching.push_back({&cutLine, &cut, 0, std::move(own)});
           continue;
         }
         pairs.push_back({&cutLine, &cut, character, std::move(own)});

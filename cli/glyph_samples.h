@@ -23,14 +23,19 @@ namespace cli {
 
 struct SampleOptions {
   std::vector<std::string> fonts;
-  std::vector<int> sizes;  // pixels per em
-  int proseLines = 2;      // per font and size, beside one line of every class
-  int proseLength = 60;    // characters per prose line
-  bool degrade = true;     // false: clean, hinted pages only
+  std::vector<int> sizes;   // pixels per em
+  int proseLines = 2;       // per font and size, beside one line of every class
+  int proseLength = 60;     // characters per prose line
+  int lookalikeLength = 0;  // characters of a line of look-alikes (l I 1 | . , ' ...); 0: none
+  bool degrade = true;      // false: clean, hinted pages only
   std::uint64_t seed = 1;
   int threads = 1;
   int validationEvery = 10;  // every n-th glyph (after shuffling) goes to validation; 0: none
   bool pieces = true;        // also pieces of glyphs as samples of no class (training only)
+  // Half of the prose lines set with the font's ligatures (ff, fi, fl, ffi, ffl), as most
+  // typesetting does; a ligature is one glyph for two characters, so with `pieces` it
+  // trains as no class and the reader tries it in pieces.
+  bool ligatures = true;
 };
 
 struct SampleCounts {

@@ -1,5 +1,6 @@
 #include "cli/sample_text.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -257,6 +258,70 @@ std::string everyClassLine(SampleRandom& random) {
     if (group == 0) group = 1 + random.below(5);
     line += c;
     --group;
+  }
+  return line;
+}
+
+namespace {
+
+struct Ligature {
+  const char* letters;
+  std::uint32_t code;
+  const char* utf8;
+};
+
+const Ligature kLigatures[] = {{"ffi", 0xFB03, "\xEF\xAC\x83"},
+                               {"ffl", 0xFB04, "\xEF\xAC\x84"},
+                               {"ff", 0xFB00, "\xEF\xAC\x80"},
+                               {"fi", 0xFB01, "\xEF\xAC\x81"},
+                               {"fl", 0xFB02, "\xEF\xAC\x82"}};
+
+}  // namespace
+
+std::string setLigatures(const std::string& line,
+                         const std::function<bool(std::uint32_t)>& fontHas) {
+  std::string set;
+  for (std::size_t i = 0; i < line.size();) {
+    const Ligature* found = nullptr;
+    for (const Ligature& ligature : kLigatures) {
+      if (line.compare(i, std::strlen(ligature.letters), ligature.letters) == 0 &&
+          fontHas(ligature.code)) {
+        found = &ligature;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      set += line[i++];
+    } else {
+      set += found->utf8;
+      i += std::strlen(found->letters);
+    }
+  }
+  return set;
+}
+
+bool isLigature(std::uint32_t code) {
+  for (const Ligature& ligature : kLigatures) {
+    if (ligature.code == code) return true;
+  }
+  return false;
+}
+
+std::string lookalikeLine(SampleRandom& random, int length) {
+  static const char* const kTokens[] = {
+      "I",    "I'll", "I'm", "It",   "If",   "In",   "Is",     "Ill",    "Illinois", "Iowa",
+      "Idle", "ill",  "all", "till", "list", "lily", "little", "filial", "lilt",     "jill",
+      "1",    "11",   "1.1", "1,1",  "10",   "101",  "1l",     "l1",     "1I",       "I1",
+      "lI",   "Il",   "|",   "||",   "a|b",  "l|I",  "i",      "j",      "ij",       "ji",
+      "!",    "!!",   "i!",  "l!",   "1!",   "I!",   ":",      ";",      "l:",       "1;",
+      "'l'",  "'I'",  "'1'", "'i'",  "l'",   "I'",   "1'",     "'s",     "it's",     "lil'",
+      "l.",   "I.",   "1.",  "i.",   "l,",   "I,",   "1,",     "i,",     "...",      ".,",
+      "(l)",  "(I)",  "(1)", "[1]",  "{l}",  "l/I",  "1/l",    "I-l",    "l-1",      "1:1"};
+  constexpr int kCount = sizeof(kTokens) / sizeof(kTokens[0]);
+  std::string line;
+  while (static_cast<int>(line.size()) < length) {
+    if (!line.empty()) line += ' ';
+    line += kTokens[random.below(kCount)];
   }
   return line;
 }

@@ -51,6 +51,8 @@ const char kHelp[] =
     "                     18,20,22,24,28,32,40,48)\n"
     "      --lines N      prose lines per font and size, beside one of every character\n"
     "                     (default 2)\n"
+    "      --lookalikes N characters of a line of look-alikes (l I 1 | . , ' ...) per font\n"
+    "                     and size (default 0, none)\n"
     "      --clean        no degradations: crisp, hinted glyphs only\n"
     "      --epochs N     epochs (1 to 1000000; default 30)\n"
     "      --hidden N     hidden neurons of a fresh network (8 to 999; default 256)\n"
@@ -116,8 +118,8 @@ bool probeTrainOutput(const std::string& target, std::string& error) {
 int trainClassic(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
   const char* name = "train";
   std::string error;
-  for (const char* general : {"--font", "--fonts", "--from", "--sizes", "--lines", "--clean",
-                              "--hidden", "--grid", "--rate", "--seed"}) {
+  for (const char* general : {"--font", "--fonts", "--from", "--sizes", "--lines", "--lookalikes",
+                              "--clean", "--hidden", "--grid", "--rate", "--seed"}) {
     if (parsed.has(general)) {
       return usageError(err, name, std::string(general) + " is not for --classic training");
     }
@@ -235,6 +237,7 @@ int trainCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
                      {"", "--from", true},
                      {"", "--sizes", true},
                      {"", "--lines", true},
+                     {"", "--lookalikes", true},
                      {"", "--clean", false},
                      {"", "--hidden", true},
                      {"", "--grid", true},

@@ -98,6 +98,11 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   if (parsed.has("--lines") && !parseInt(parsed.last("--lines"), 0, 1000, samples.proseLines)) {
     return usageError(err, name, "lines '" + parsed.last("--lines") + "' is not 0 to 1000");
   }
+  if (parsed.has("--lookalikes") &&
+      !parseInt(parsed.last("--lookalikes"), 0, 1000, samples.lookalikeLength)) {
+    return usageError(err, name,
+                      "lookalikes '" + parsed.last("--lookalikes") + "' is not 0 to 1000");
+  }
   samples.degrade = !parsed.has("--clean");
   int seed = 1;
   if (parsed.has("--seed") && !parseInt(parsed.last("--seed"), 0, 2147483647, seed)) {

@@ -62,6 +62,11 @@ struct Typesetter::Impl {
 };
 
 Typesetter::Typesetter() : impl_(new Impl) {}
+
+bool Typesetter::hasGlyph(std::uint32_t code) const {
+  FT_Face face = impl_->font.face();
+  return face != nullptr && FT_Get_Char_Index(face, code) != 0;
+}
 Typesetter::~Typesetter() = default;
 
 bool Typesetter::open(const std::string& fontPath, int pixelSize, std::string& error) {

@@ -55,6 +55,8 @@ class Typesetter {
   bool open(const std::string& fontPath, int pixelSize, std::string& error);
   // The font's x-height in pixels at the open size (from its 'x').
   int xHeight() const;
+  // Whether the open font maps `code` to a glyph of its own.
+  bool hasGlyph(std::uint32_t code) const;
 
   // Draws `lines` (UTF-8) top to bottom, dark on white.
   bool typeset(const std::vector<std::string>& lines, const TypesetStyle& style, TypesetPage& page,

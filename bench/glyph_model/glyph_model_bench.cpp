@@ -46,6 +46,8 @@ Tally measure(vadov::MultiLayerNetwork& net, const GreyGridModel& model, const s
   options.seed = 987654321;
   options.validationEvery = 0;
   options.pieces = false;
+  options.ligatures = false;    // glyphs of one character only, as this bench always measured
+  options.lookalikeLength = 0;  // prose as printed
   vadov::TrainingSet set(model.inputCount(), model.classCount());
   vadov::TrainingSet none(model.inputCount(), model.classCount());
   quillmark::cli::SampleCounts counts;

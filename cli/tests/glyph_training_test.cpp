@@ -1,6 +1,8 @@
 // Samples for the general model and its training through the tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,8 +12,10 @@
 #include "cli/glyph_samples.h"
 #include "cli/glyph_training.h"
 #include "cli/recognize_pages.h"
+#include "cli/sample_text.h"
 #include "neuralnet/fast_path.h"
 #include "neuralnet/multi_layer_network.h"
+#include "neuralnet/random_weight.h"
 #include "reader/model_record.h"
 #include "temp_folder.h"
 
@@ -53,6 +57,10 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
   std::vector<std::vector<vadov::Vector>> runs;
   for (int threads : {1, 3}) {
     SampleOptions options = smallOptions();
+    // Sizes and a seed that cut every class at least once: the reading path's layout
+    // often drops a backquote or a hyphen between letters, or cuts a colon's dots apart.
+    options.sizes = {12, 16};
+    options.seed = 11;
     options.threads = threads;
     vadov::TrainingSet training(model.inputCount(), model.classCount());
     vadov::TrainingSet validation(model.inputCount(), model.classCount());
@@ -97,6 +105,80 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
   EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
 }
 
+int samplesOfClass(vadov::TrainingSet& set, char character) {
+  int count = 0;
+  const std::vector<vadov::Vector> pairs = pairsOf(set);
+  for (std::size_t i = 1; i < pairs.size(); i += 2) {
+    const auto best = std::max_element(pairs[i].begin(), pairs[i].end()) - pairs[i].begin();
+    if (pairs[i][static_cast<std::size_t>(best)] > 0.5 &&
+        best == reader::GreyGridModel::classOf(static_cast<char32_t>(character))) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The line of look-alikes shows l, I and 1 far more often than prose does, and set
+// ligatures are no glyphs of one character.
+TEST(GlyphSamples, LookalikesAndLigatures) {
+  const reader::GreyGridModel model(16);
+  struct Run {
+    int lookalikes;
+    bool ligatures;
+    SampleCounts counts;
+    int l = 0, capitalI = 0, one = 0;
+  } runs[] = {{0, false, {}}, {400, false, {}}, {0, true, {}}};
+  for (Run& run : runs) {
+    SampleOptions options = smallOptions();
+    options.fonts = {std::string(QUILLMARK_FONT_DIR) + "/DejaVuSerif.ttf"};
+    options.sizes = {24};
+    options.proseLines = 30;
+    options.degrade = false;
+    options.lookalikeLength = run.lookalikes;
+    options.ligatures = run.ligatures;
+    vadov::TrainingSet training(model.inputCount(), model.classCount());
+    vadov::TrainingSet validation(model.inputCount(), model.classCount());
+    std::string error;
+    ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, run.counts, error)) << error;
+    run.l = samplesOfClass(training, 'l') + samplesOfClass(validation, 'l');
+    run.capitalI = samplesOfClass(training, 'I') + samplesOfClass(validation, 'I');
+    run.one = samplesOfClass(training, '1') + samplesOfClass(validation, '1');
+  }
+  EXPECT_GE(runs[1].l, 2 * runs[0].l);
+  EXPECT_GE(runs[1].capitalI, 2 * runs[0].capitalI);
+  EXPECT_GE(runs[1].one, 2 * runs[0].one);
+  // The same prose: with ligatures set, fewer glyphs of one character.
+  EXPECT_LT(runs[2].counts.glyphs, runs[0].counts.glyphs);
+}
+
+// Ligatures are set longest first, and only those the font draws.
+TEST(SampleText, SetsTheLigaturesTheFontHas) {
+  const auto all = [](std::uint32_t) { return true; };
+  const auto onlyFi = [](std::uint32_t code) { return code == 0xFB01; };
+  const auto none = [](std::uint32_t) { return false; };
+  const struct {
+    const char* line;
+    std::function<bool(std::uint32_t)> fontHas;
+    std::string set;
+  } cases[] = {{"office", all,
+                "o\xEF\xAC\x83"
+                "ce"},
+               {"fluff fifty", all,
+                "\xEF\xAC\x82u\xEF\xAC\x80 \xEF\xAC\x81"
+                "fty"},
+               {"office", onlyFi,
+                "of\xEF\xAC\x81"
+                "ce"},
+               {"office", none, "office"},
+               {"f", all, "f"},
+               {"", all, ""}};
+  for (const auto& c : cases) EXPECT_EQ(setLigatures(c.line, c.fontHas), c.set) << c.line;
+  EXPECT_TRUE(isLigature(0xFB00));
+  EXPECT_TRUE(isLigature(0xFB04));
+  EXPECT_FALSE(isLigature('f'));
+  EXPECT_FALSE(isLigature(0xFB05));  // the long s-t, which training never sets
+}
+
 TEST(GlyphTraining, RateSettlesOverTheEpochs) {
   const struct {
     int epoch, epochs;
@@ -129,8 +211,12 @@ class TrainToolTest : public ::testing::Test {
 TEST_F(TrainToolTest, FromContinuesTheSavedNetworkBitForBit) {
   const std::string first = path("first.net");
   const std::string continued = path("continued.net");
+  // A fresh network's weights come from the library's generator as other tests left it:
+  // seeded here, so that the run is the same in any order of tests.
+  vadov::setRandomSeed(1);
+  // Trained until it reads something, so that continuing it can improve on it.
   ASSERT_EQ(train({"--font", kSans, "--sizes", "10,15", "--lines", "1", "--hidden", "24",
-                   "--epochs", "1", "-e", first}),
+                   "--epochs", "20", "-e", first}),
             kExitOk)
       << err_.str();
 

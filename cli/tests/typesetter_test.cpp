@@ -70,6 +70,19 @@ TEST(Typesetter, StrokeWeightChangesTheInk) {
   EXPECT_LT(ink[1], ink[2]);
 }
 
+// Which characters the open font can draw: what training checks before it sets a ligature.
+TEST(Typesetter, KnowsWhichCharactersItsFontHas) {
+  Typesetter typesetter;
+  EXPECT_FALSE(typesetter.hasGlyph('a'));  // no font open yet
+  std::string error;
+  ASSERT_TRUE(typesetter.open(kSans, 12, error)) << error;
+  const struct {
+    std::uint32_t code;
+    bool has;
+  } cases[] = {{'a', true}, {'~', true}, {0xFB01, true} /* fi */, {0x10FFFD, false}, {0, false}};
+  for (const auto& c : cases) EXPECT_EQ(typesetter.hasGlyph(c.code), c.has) << c.code;
+}
+
 TEST(Typesetter, Errors) {
   Typesetter typesetter;
   std::string error;
