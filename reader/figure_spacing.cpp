@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "reader/look_alikes.h"
+
 namespace quillmark {
 namespace reader {
 
@@ -37,12 +39,22 @@ int centre2(const Box& box) {
   return box.left + box.right;
 }
 
+// A glyph that may be a one: a digit, or a bar the network doubted (a confident I or l
+// beside a number is a word of its own: '$18.40 I said').
+bool mayBeFigure(const Glyph& glyph) {
+  const char c = single(glyph);
+  return isDigit(c) || (isFigureLike(c) && glyph.margin < kDoubtedMargin);
+}
+
 // Whether the end of `left` and the start of `right` belong to one number: figures (at
 // least one a digit) facing each other, or a figure before the colon or point of a
 // number ('11 :05', '18 .40'). A mark that ends a word ends it ('9:50, 10:20').
 bool splitsANumber(const Word& left, const Word& right) {
   const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
-  if (isFigureLike(a) && isFigureLike(b)) return isDigit(a) || isDigit(b);
+  if (isFigureLike(a) && isFigureLike(b)) {
+    return (isDigit(a) || isDigit(b)) && mayBeFigure(left.glyphs.back()) &&
+           mayBeFigure(right.glyphs.front());
+  }
   const char beyondB = right.glyphs.size() > 1 ? single(right.glyphs[1]) : '\0';
   return isFigureLike(a) && isInsideMark(b) && isDigit(beyondB);
 }
@@ -128,8 +140,7 @@ void joinFigures(PageResult& page) {
         const double distance = (centre2(b.box) - centre2(a.box)) / 2.0;
         // The blank left once narrow figures' cells are counted: a real space keeps
         // about an ordinary word gap of it, a split number only side bearings.
-        const double blank =
-            b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
+        const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
         const bool gapless = wordGap <= 0.0 || width <= 0.0 || blank < kMostGap * wordGap;
         if (distance <= kMostPitches * pitch && gapless) {
           Word& joined = words.back();

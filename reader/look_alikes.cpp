@@ -23,9 +23,6 @@ bool isBar(char c) {
   return c == 'l' || c == 'I';
 }
 
-// Below this margin between its two best classes the network itself doubted a glyph.
-constexpr double kDoubt = 0.4;
-
 // Whether the word holds a digit that cannot be a bar misread, and no letter but bars.
 bool isANumber(const std::vector<char>& read) {
   bool figure = false;
@@ -49,15 +46,15 @@ void settleWord(Word& word) {
   for (std::size_t g = 0; g < read.size(); ++g) {
     const char before = g > 0 ? read[g - 1] : '\0';
     const char after = g + 1 < read.size() ? read[g + 1] : '\0';
-    const bool doubted = word.glyphs[g].margin < kDoubt;
+    const bool doubted = word.glyphs[g].margin < kDoubtedMargin;
     if (isBar(read[g]) && (isDigit(before) || isDigit(after)) && !isLetter(before) &&
         !isLetter(after) && (number || doubted)) {
       word.glyphs[g].text = "1";
     } else if (read[g] == '1' && isLower(before)) {
       if (isLower(after)) {
         word.glyphs[g].text = "l";
-      } else if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) &&
-                 after != '.' && after != ',') {
+      } else if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) && after != '.' &&
+                 after != ',') {
         word.glyphs[g].text = "l";
       } else if (doubted && before == 'l' && g >= 2 && isLower(read[g - 2]) && !isDigit(after)) {
         word.glyphs[g].text = "l";

@@ -15,6 +15,9 @@
 namespace quillmark {
 namespace reader {
 
+// Below this margin between its two best classes the network itself doubted a glyph.
+constexpr double kDoubtedMargin = 0.4;
+
 // Settles the l, I and 1 of every word of `page`, its lines in reading order.
 void settleLookAlikes(PageResult& page);
 

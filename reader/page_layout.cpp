@@ -108,6 +108,24 @@ void mergeLines(std::vector<LineBuild>& lines) {
   }
 }
 
+// The x-line of a line whose first dense row from the top is its tallest glyphs' (flat
+// tops of figures outnumbering the lower case: 'call 555 1234'): the top of the run of
+// rows above the baseline that all hold ink near the line's typical row, when it starts
+// in the upper half of the body and the rows above it are clearly sparser (the body of
+// x below the stems of the tall glyphs); otherwise -1. A line of capitals has no such
+// step.
+int lowerXLine(const std::vector<int>& profile, int bodyRows) {
+  if (bodyRows < 8) return -1;
+  const std::vector<int> body(profile.begin(), profile.begin() + bodyRows);
+  const int typical = medianOf(body);
+  int r = bodyRows;
+  while (r > 0 && 4 * profile[r - 1] >= 3 * typical) --r;
+  if (5 * r < bodyRows || 2 * r > bodyRows) return -1;
+  const int above = medianOf(std::vector<int>(body.begin(), body.begin() + r));
+  const int below = medianOf(std::vector<int>(body.begin() + r, body.end()));
+  return 10 * above < 7 * below ? r : -1;
+}
+
 // Baseline: where most glyphs end. x-height: from the baseline up to the first row, from
 // the top, holding half the line's densest row of ink (the tops of the lower-case letters).
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
@@ -144,6 +162,10 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
   }
   const int bodyHeight = line.baseline - line.box.top;
   line.xHeight = line.baseline - xLine;
+  if (line.xHeight * 100 >= bodyHeight * 92) {
+    const int lower = lowerXLine(profile, std::min(bodyHeight, line.box.height()));
+    if (lower >= 0) line.xHeight = bodyHeight - lower;
+  }
   if (line.xHeight * 10 < bodyHeight * 3) line.xHeight = bodyHeight * 7 / 10;
   line.xHeight = std::max(1, line.xHeight);
 }

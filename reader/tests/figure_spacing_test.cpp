@@ -57,6 +57,23 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
   }
 }
 
+// A bar beside a number joins it only when the network doubted it was a letter: a
+// confident I after a price is the next word, a doubted one a misread one.
+TEST(FigureSpacing, AConfidentBarBesideANumberStaysAWord) {
+  const struct {
+    double margin;
+    const char* text;
+  } cases[] = {{0.9, "$18.40 I said"}, {0.1, "$18.40I said"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.margin);
+    PageResult page;
+    page.lines.push_back(lineOf("$18.40|I said"));
+    page.lines[0].words[1].glyphs[0].margin = c.margin;
+    joinFigures(page);
+    EXPECT_EQ(page.text(), std::string(c.text) + "\n");
+  }
+}
+
 // A line's pitch holds for that line: a line of figures alone, whose x-height came out
 // at half the others', gave the page a pitch twice the other lines' in x-heights.
 TEST(FigureSpacing, EachLineIsJoinedByItsOwnPitch) {

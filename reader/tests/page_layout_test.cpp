@@ -189,6 +189,38 @@ TEST(PageLayout, ALineOfCapitalsTakesTheXHeightOfThePagesOtherLines) {
   EXPECT_EQ(layout.lines[3].xHeight, 20);
 }
 
+// A line alone, more of its glyphs tall than lower case: the flat tops of figures make
+// the densest rows near the top, yet the x-height is the lower case's. A line of capitals
+// alone keeps its own height: no lower case below a sparse band.
+TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
+  const struct {
+    const char* name;
+    int figures;
+    const char* words;
+    int xHeight;
+  } cases[] = {
+      {"figures and lower case", 5, "ooll", 20},
+      {"figures and a few letters", 7, "oo", 20},
+      {"lower case alone", 0, "oolo oo", 20},
+      {"capitals alone", -5, "", 28},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(300, 80);
+    const int b = 50;
+    int x = drawWords(page, 10, b, c.words) + 12;
+    for (int i = 0; i < c.figures; ++i, x += 18) {  // a 5-like figure: top bar and a stem
+      fill(page, x, b - 28, 14, 3);
+      fill(page, x, b - 28, 3, 28);
+    }
+    for (int i = 0; i < -c.figures; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].baseline, b);
+    EXPECT_EQ(layout.lines[0].xHeight, c.xHeight);
+  }
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
