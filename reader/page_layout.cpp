@@ -1,6 +1,7 @@
 #include "reader/page_layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <utility>
 
@@ -128,6 +129,24 @@ int lowerXLine(const std::vector<int>& profile, int bodyRows) {
 
 // Baseline: where most glyphs end. x-height: from the baseline up to the first row, from
 // the top, holding half the line's densest row of ink (the tops of the lower-case letters).
+// The height of a line's lower case from its glyphs, where its rows do not show it
+// (figures and capitals outnumbering it: 'Total 1,250.00 paid'): the median height of
+// the glyphs standing on the baseline at half to 0.85 of the body's height, when there
+// are at least two; otherwise 0.
+int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild& line,
+                    int bodyHeight) {
+  std::vector<int> heights;
+  for (int index : line.bodies) {
+    const InkComponent& c = components[index];
+    const int bottom = c.top + c.height;
+    if (std::abs(bottom - line.baseline) > line.stroke) continue;
+    if (2 * c.height >= bodyHeight && 100 * c.height <= 85 * bodyHeight) {
+      heights.push_back(c.height);
+    }
+  }
+  return heights.size() >= 2 ? medianOf(heights) : 0;
+}
+
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
   std::vector<int> bottoms;
   std::vector<int> profile(static_cast<std::size_t>(line.box.height()), 0);
@@ -165,6 +184,10 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
   if (line.xHeight * 100 >= bodyHeight * 92) {
     const int lower = lowerXLine(profile, std::min(bodyHeight, line.box.height()));
     if (lower >= 0) line.xHeight = bodyHeight - lower;
+  }
+  if (line.xHeight * 100 >= bodyHeight * 92) {
+    const int lower = lowerCaseHeight(components, line, bodyHeight);
+    if (lower > 0) line.xHeight = lower;
   }
   if (line.xHeight * 10 < bodyHeight * 3) line.xHeight = bodyHeight * 7 / 10;
   line.xHeight = std::max(1, line.xHeight);

@@ -60,7 +60,7 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
     // Sizes and a seed that cut every class at least once: the reading path's layout
     // often drops a backquote or a hyphen between letters, or cuts a colon's dots apart.
     options.sizes = {12, 16};
-    options.seed = 11;
+    options.seed = 13;
     options.threads = threads;
     vadov::TrainingSet training(model.inputCount(), model.classCount());
     vadov::TrainingSet validation(model.inputCount(), model.classCount());

@@ -190,30 +190,34 @@ TEST(PageLayout, ALineOfCapitalsTakesTheXHeightOfThePagesOtherLines) {
 }
 
 // A line alone, more of its glyphs tall than lower case: the flat tops of figures make
-// the densest rows near the top, yet the x-height is the lower case's. A line of capitals
-// alone keeps its own height: no lower case below a sparse band.
+// the densest rows near the top, yet the x-height is the lower case's (from the band
+// below the figures' tops, or from the short glyphs on the baseline when round figures
+// leave no such band). A line of capitals alone keeps its own height.
 TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
   const struct {
     const char* name;
-    int figures;
+    int fives;  // a top bar and a stem
+    int zeros;  // a tall frame, as round figures and capitals are
     const char* words;
     int xHeight;
   } cases[] = {
-      {"figures and lower case", 5, "ooll", 20},
-      {"figures and a few letters", 7, "oo", 20},
-      {"lower case alone", 0, "oolo oo", 20},
-      {"capitals alone", -5, "", 28},
+      {"figures and lower case", 5, 0, "ooll", 20},
+      {"figures and a few letters", 7, 0, "oo", 20},
+      {"round figures and a few letters", 0, 8, "oo", 20},
+      {"lower case alone", 0, 0, "oolo oo", 20},
+      {"capitals alone", 0, 5, "", 28},
+      {"capitals and one short glyph", 0, 5, "o", 28},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     GreyImage page(300, 80);
     const int b = 50;
     int x = drawWords(page, 10, b, c.words) + 12;
-    for (int i = 0; i < c.figures; ++i, x += 18) {  // a 5-like figure: top bar and a stem
+    for (int i = 0; i < c.fives; ++i, x += 18) {
       fill(page, x, b - 28, 14, 3);
       fill(page, x, b - 28, 3, 28);
     }
-    for (int i = 0; i < -c.figures; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+    for (int i = 0; i < c.zeros; ++i, x += 20) frame(page, x, b - 28, 16, 28);
     const PageLayout layout = layoutPage(page);
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].baseline, b);
