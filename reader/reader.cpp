@@ -49,25 +49,26 @@ int typicalXHeight(const PageLayout& layout) {
   return heights[heights.size() / 2];
 }
 
-// A result read from the page enlarged `factor` times, in the page's own pixels: edges
-// to the nearest pixel edge (interpolation spreads ink into a sliver of its neighbours).
-void shrinkBox(Box& box, int factor) {
-  box.left = (box.left + factor / 2) / factor;
-  box.top = (box.top + factor / 2) / factor;
-  box.right = (box.right + factor / 2) / factor;
-  box.bottom = (box.bottom + factor / 2) / factor;
+// A result read from the page enlarged `factor` times, in the page's own pixels
+// (`width` x `height`): edges to the nearest pixel edge (interpolation spreads ink into a
+// sliver of its neighbours), a glyph at least a pixel a side however thin it was, and
+// words and lines the boxes of their glyphs again.
+void shrinkBox(Box& box, int factor, int width, int height) {
+  box.left = std::min((box.left + factor / 2) / factor, width - 1);
+  box.top = std::min((box.top + factor / 2) / factor, height - 1);
+  box.right = std::max((box.right + factor / 2) / factor, box.left + 1);
+  box.bottom = std::max((box.bottom + factor / 2) / factor, box.top + 1);
 }
 
-void shrink(PageResult& result, int factor) {
+void shrink(PageResult& result, int factor, int width, int height) {
   for (Line& line : result.lines) {
-    shrinkBox(line.box, factor);
     line.baseline = (line.baseline + factor / 2) / factor;
     line.xHeight = (line.xHeight + factor / 2) / factor;
     for (Word& word : line.words) {
-      shrinkBox(word.box, factor);
-      for (Glyph& glyph : word.glyphs) shrinkBox(glyph.box, factor);
+      for (Glyph& glyph : word.glyphs) shrinkBox(glyph.box, factor, width, height);
     }
   }
+  settleBoxes(result);
 }
 
 double clamp01(double v) {
@@ -185,9 +186,9 @@ PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGly
     const PreparedPage large = preparePage(enlarged, factor);
     enlarged = GreyImage();
     result = readLayout(large, layoutPage(large.ink), index, onGlyph, factor);
-    shrink(result, factor);
     result.width = prepared.ink.width();
     result.height = prepared.ink.height();
+    shrink(result, factor, result.width, result.height);
   } else {
     result = readLayout(prepared, layout, index, onGlyph);
   }
