@@ -220,6 +220,17 @@ struct Record {
   double weight;
 };
 
+// One record read a field at a time, as the reader did before its quick ways.
+Record readFields(vadov::File& file) {
+  Record r{};
+  r.source = file.readInt();
+  file.readChar();
+  r.destination = file.readInt();
+  file.readChar();
+  r.weight = file.readDouble();
+  return r;
+}
+
 bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -243,13 +254,7 @@ std::vector<Record> readAsTheReaderDoes(vadov::File& file) {
     }
     if (count > 0) continue;
     Record r{};
-    if (!file.readConnection(r.source, r.destination, r.weight)) {
-      r.source = file.readInt();
-      file.readChar();
-      r.destination = file.readInt();
-      file.readChar();
-      r.weight = file.readDouble();
-    }
+    if (!file.readConnection(r.source, r.destination, r.weight)) r = readFields(file);
     read.push_back(r);
   }
   return read;
@@ -257,15 +262,7 @@ std::vector<Record> readAsTheReaderDoes(vadov::File& file) {
 
 std::vector<Record> readFieldByField(vadov::File& file) {
   std::vector<Record> read;
-  while (!file.eof()) {
-    Record r{};
-    r.source = file.readInt();
-    file.readChar();
-    r.destination = file.readInt();
-    file.readChar();
-    r.weight = file.readDouble();
-    read.push_back(r);
-  }
+  while (!file.eof()) read.push_back(readFields(file));
   return read;
 }
 

@@ -29,8 +29,7 @@ PageResult pageOf(const std::string& text, double margin = 0.0) {
 }
 
 std::string textOf(const PageResult& page) {
-  std::string text = page.lines[0].text();
-  return text;
+  return page.lines[0].text();
 }
 
 TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
@@ -41,11 +40,11 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"at l0:20 and $l8.40", "at 10:20 and $18.40"},
       {"0l23 l5% 20I4 l0am", "0123 15% 2014 10am"},
       {"a1d usua1) fi1e", "ald usual) file"},
-      {"1st A1 B12 a1 x12", "1st A1 B12 a1 x12"},  // a one that may be one stays
+      {"1st A1 B12 a1 x12", "1st A1 B12 a1 x12"},    // a one that may be one stays
       {"usua1) l0am I2C l1", "usual) 10am 12C 11"},  // doubted: the likelier reading
       {"smal1 al1. wil1, v1.2 file1", "small all. will, v1.2 file1"},
-      {"so ll It In lt", "so ll It In lt"},        // no digit, no one: as read
-      {"6le al0 Bl2", "6le al0 Bl2"},              // a letter beside: as read
+      {"so ll It In lt", "so ll It In lt"},  // no digit, no one: as read
+      {"6le al0 Bl2", "6le al0 Bl2"},        // a letter beside: as read
       {"", ""},
   };
   for (const auto& c : cases) {
