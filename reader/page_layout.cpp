@@ -219,6 +219,40 @@ void settleCapitalLines(std::vector<LineBuild>& lines) {
 
 bool isDash(const InkComponent& c, const LineBuild& line);
 
+// Whether `c` hangs from `line`'s baseline as a comma does: within the line's columns,
+// starting in the lower half of its x-height, ending no lower than a descender, no larger
+// than an x-height and no more than half the line's height.
+bool hangsFromBaseline(const InkComponent& c, const LineBuild& line) {
+  const int x = line.xHeight, b = line.baseline;
+  const Box box = boxOf(c);
+  if (box.right < line.box.left - x || box.left > line.box.right + x) return false;
+  if (std::max(c.width, c.height) > x || 2 * c.height > line.box.height()) return false;
+  return 2 * c.top >= 2 * b - x && c.top < b && 10 * (c.top + c.height) <= 10 * b + 6 * x;
+}
+
+// Small type's comma is as tall as half an x-height, so it can pass for a glyph's body;
+// its middle below the baseline, it starts a line of its own. A line of nothing but such
+// pieces hanging from a taller line's baseline gives them to that line as its marks.
+void demoteHangingLines(const std::vector<InkComponent>& components,
+                        std::vector<LineBuild>& lines, std::vector<int>& marks) {
+  for (std::size_t i = 0; i < lines.size();) {
+    const LineBuild& piece = lines[i];
+    bool hangs = false;
+    for (std::size_t j = 0; j < lines.size() && !hangs; ++j) {
+      if (j == i || 2 * piece.box.height() > lines[j].box.height()) continue;
+      hangs = std::all_of(piece.bodies.begin(), piece.bodies.end(), [&](int index) {
+        return hangsFromBaseline(components[index], lines[j]);
+      });
+    }
+    if (hangs) {
+      marks.insert(marks.end(), piece.bodies.begin(), piece.bodies.end());
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
 // Where a mark may sit against a line: on the baseline (period, comma) or high (the dot
 // of i or j, quotes); and no smaller than the line's strokes.
 bool markBelongs(const InkComponent& c, const LineBuild& line) {
@@ -558,6 +592,7 @@ PageLayout layoutComponents(std::vector<InkComponent> components) {
   std::vector<LineBuild> lines = buildLines(all, bodies);
   mergeLines(lines);
   for (LineBuild& line : lines) measureLine(all, line);
+  demoteHangingLines(all, lines, marks);
   settleCapitalLines(lines);
   assignMarks(all, marks, lines);
   std::sort(lines.begin(), lines.end(),

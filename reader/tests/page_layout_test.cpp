@@ -65,6 +65,12 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
        [b](GreyImage& p, int x) { fill(p, x, b - 12, 8, 2); }, 1, 1},
       {"dot halfway up with no dot below", [b](GreyImage& p, int x) { fill(p, x, b - 12, 3, 3); },
        0, 0},
+      // Small type's comma is half an x-height tall, as tall as a glyph's body, and hangs
+      // mostly below the baseline.
+      {"comma half an x-height tall", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 10); }, 1,
+       1},
+      {"semicolon with a tail half an x-height tall",
+       [b](GreyImage& p, int x) { fill(p, x, b - 19, 3, 3), fill(p, x, b - 3, 3, 10); }, 1, 2},
       {"slanted colon",
        [b](GreyImage& p, int x) { fill(p, x + 2, b - 12, 3, 3), fill(p, x, b - 3, 3, 3); }, 1, 2},
       {"slanted semicolon",
