@@ -12,6 +12,7 @@
 #include "neuralnet/layer.h"
 #include "neuralnet/link_block.h"
 #include "neuralnet/multi_layer_network.h"
+#include "neuralnet/network_file_walk.h"
 #include "neuralnet/simple_neuron.h"
 
 namespace vadov {
@@ -52,63 +53,70 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
     throw Exception(kPrefix + "() - File supplied is not about this type of network.");
   }
 
-  int divisor = MAX_LAYER_SIZE;
-  // A layer size must fit the labels of both the file and this network.
-  auto checkSize = [&divisor](int size) {
-    if (size < 0) fileError("Negative layer size.");
-    if (size > divisor) fileError("Layer size above MAX_LAYER_SIZE.");
-  };
+  struct Sink {
+    MultiLayerNetwork& net;
+    int layerLimit;
+    const std::string& overLimitMessage;
+    int divisor = MAX_LAYER_SIZE;
 
-  bool connections = false;
-  while (!file.eof()) {
-    const std::string word = file.readWord();
-    if (word == "INPUTS") {
-      const int inputs = file.readInt();
-      if (!layers_.empty()) fileError("INPUTS appears more than once.");
+    // A layer size must fit the labels of both the file and this network.
+    void checkSize(int size) const {
+      if (size < 0) fileError("Negative layer size.");
+      if (size > divisor) fileError("Layer size above MAX_LAYER_SIZE.");
+    }
+
+    bool inputs(int inputs) {
+      if (!net.layers_.empty()) fileError("INPUTS appears more than once.");
       checkSize(inputs);
-      inputCount_ = inputs;
+      net.inputCount_ = inputs;
       auto input = std::make_unique<InputLayer>(0, inputs);
-      layers_.push_back(input.get());
+      net.layers_.push_back(input.get());
       input.release();
-    } else if (word == "OUTPUTS") {
-      outputCount_ = file.readInt();
-    } else if (word == "MAX_LAYER_SIZE") {
-      divisor = file.readInt();
+      return true;
+    }
+    bool outputs(int outputs) {
+      net.outputCount_ = outputs;
+      return true;
+    }
+    bool maxLayerSize(int size) {
+      divisor = size;
       if (divisor <= 0) fileError("MAX_LAYER_SIZE must be greater than 0.");
-      for (const Layer* layer : layers_) checkSize(layer->getSize());
-    } else if (word == "SIZE") {
-      const int size = file.readInt();
-      if (layers_.empty()) fileError("SIZE comes before INPUTS.");
-      if (layerCount_ >= layerLimit) throw Exception(overLimitMessage);
+      for (const Layer* layer : net.layers_) checkSize(layer->getSize());
+      return true;
+    }
+    bool size(int size) {
+      if (net.layers_.empty()) fileError("SIZE comes before INPUTS.");
+      if (net.layerCount_ >= layerLimit) throw Exception(overLimitMessage);
       checkSize(size);
-      MultiLayerNetwork::addLayer(size);  // not the override: a TwoLayerNetwork refuses it
-    } else if (word == "Biases") {
-      if (layers_.empty()) fileError("Biases comes before INPUTS.");
-      for (int l = 1; l <= layerCount_; ++l) {
-        const Layer* layer = layers_[l];
+      net.MultiLayerNetwork::addLayer(size);  // not the override: a TwoLayerNetwork refuses it
+      return true;
+    }
+    bool biases(File& file) {
+      if (net.layers_.empty()) fileError("Biases comes before INPUTS.");
+      for (int l = 1; l <= net.layerCount_; ++l) {
+        const Layer* layer = net.layers_[l];
         for (int n = 0; n < layer->getSize() && !file.eof(); ++n) {
           static_cast<SimpleNeuron*>(layer->getNeuron(n))->setBias(file.readDouble());
         }
       }
-    } else if (word == "BEGIN_META_DATA") {
-      std::string text;
-      // The end of the input ends the block too.
-      while (!file.eof()) {
-        const std::string line = file.readLine();
-        if (line.find("END_META_DATA") != std::string::npos) break;
-        text += line;
-        text += '\n';
-      }
-      if (!text.empty()) text.pop_back();
-      setMetaData(text);
-    } else if (word == "Connections") {
-      if (layers_.empty()) fileError("Connections comes before INPUTS.");
-      connections = true;
-      break;
-    } else {
-      std::cerr << kPrefix << "() - Unrecognized token (" << word << "). Ignoring." << '\n';
+      return true;
     }
-  }
+    bool metaData(const std::string& text) {
+      net.setMetaData(text);
+      return true;
+    }
+    bool connections() {
+      if (net.layers_.empty()) fileError("Connections comes before INPUTS.");
+      return true;
+    }
+    bool unknown(const std::string& word) {
+      std::cerr << kPrefix << "() - Unrecognized token (" << word << "). Ignoring." << '\n';
+      return true;
+    }
+  };
+  Sink sink{*this, layerLimit, overLimitMessage};
+  const bool connections = detail::walkHeader(file, sink);
+  const int divisor = sink.divisor;
   if (layers_.empty()) fileError("INPUTS is missing.");
 
   const int layers = layerCount_;
@@ -190,23 +198,11 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
       connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
     }
   };
-  constexpr int kBatch = 256;
-  File::Connection batch[kBatch];
-  while (connections && !file.eof()) {
-    const int count = file.readConnections(batch, kBatch);
-    for (int r = 0; r < count; ++r) link(batch[r].source, batch[r].destination, batch[r].weight);
-    if (count > 0) continue;
-    int a = 0;
-    int b = 0;
-    double weight = 0.0;
-    if (!file.readConnection(a, b, weight)) {
-      a = file.readInt();
-      file.readChar();
-      b = file.readInt();
-      file.readChar();
-      weight = file.readDouble();
-    }
-    link(a, b, weight);
+  if (connections) {
+    detail::walkConnections(file, [&link](int a, int b, double weight) {
+      link(a, b, weight);
+      return true;
+    });
   }
   file.close();
 }
