@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/signal_cleanup.h"
@@ -32,6 +33,12 @@ NetworkEvaluator::NetworkEvaluator(std::unique_ptr<vadov::TwoLayerNetwork> netwo
     batch_.reset();  // unusual networks (missing links) are evaluated the slow way
   }
 }
+
+NetworkEvaluator::NetworkEvaluator(std::unique_ptr<vadov::BatchEvaluator> batch, int threads)
+    : batch_(std::move(batch)),
+      inputs_(batch_->inputCount()),
+      outputs_(batch_->outputCount()),
+      threads_(std::max(1, threads)) {}
 
 NetworkEvaluator::~NetworkEvaluator() = default;
 

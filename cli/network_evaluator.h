@@ -21,6 +21,8 @@ class NetworkEvaluator {
   // `threads`: how many threads one evaluate() call may share its rows among (a call
   // with few rows keeps to one); every row's outputs are the same for every count.
   explicit NetworkEvaluator(std::unique_ptr<vadov::TwoLayerNetwork> network, int threads = 1);
+  // An evaluator read straight from a network file (vadov::readEvaluatorFile); not null.
+  explicit NetworkEvaluator(std::unique_ptr<vadov::BatchEvaluator> batch, int threads = 1);
   ~NetworkEvaluator();
 
   int inputCount() const { return inputs_; }
@@ -37,8 +39,8 @@ class NetworkEvaluator {
  private:
   void evaluateRows(const double* inputs, int rows, double* outputs) const;
 
-  std::unique_ptr<vadov::TwoLayerNetwork> network_;
-  std::unique_ptr<vadov::BatchEvaluator> batch_;  // null when the network does not pack
+  std::unique_ptr<vadov::TwoLayerNetwork> network_;  // null when read straight into batch_
+  std::unique_ptr<vadov::BatchEvaluator> batch_;     // null when the network does not pack
   int inputs_;
   int outputs_;
   int threads_;

@@ -34,19 +34,35 @@ void NetworkLoading::load(const std::string& path, RecognitionPass pass, int eva
   const SignalBlock toTheMainThread;
   std::unique_ptr<vadov::TwoLayerNetwork> spare;
   try {
-    std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(path, error_, pass);
-    if (network && pass == RecognitionPass::kReading) {
-      std::string why;
-      model_ = reader::modelForNetwork(*network, why);
-      if (!model_) {
-        error_ = "network '" + path + "': " + why;
-        network.reset();
+    // Straight into an evaluator where the file allows it: no network objects to make and
+    // free. Otherwise through the network, with the same checks.
+    vadov::EvaluatorFile file;
+    const EvaluatorRead read = readRecognitionEvaluator(path, error_, pass, file);
+    if (read == EvaluatorRead::kRead) {
+      if (pass == RecognitionPass::kReading) {
+        std::string why;
+        model_ = reader::modelForNetwork(file.inputCount, file.outputCount, file.metaData, why);
+        if (!model_) error_ = "network '" + path + "': " + why;
       }
-    }
-    if (network) {
-      auto evaluator = std::make_unique<NetworkEvaluator>(std::move(network), evaluationThreads);
-      spare = evaluator->takeSpareNetwork();
-      evaluator_ = std::move(evaluator);
+      if (pass == RecognitionPass::kClassic || model_) {
+        evaluator_ =
+            std::make_unique<NetworkEvaluator>(std::move(file.evaluator), evaluationThreads);
+      }
+    } else if (read == EvaluatorRead::kLeft) {
+      std::unique_ptr<vadov::TwoLayerNetwork> network = loadRecognitionNetwork(path, error_, pass);
+      if (network && pass == RecognitionPass::kReading) {
+        std::string why;
+        model_ = reader::modelForNetwork(*network, why);
+        if (!model_) {
+          error_ = "network '" + path + "': " + why;
+          network.reset();
+        }
+      }
+      if (network) {
+        auto evaluator = std::make_unique<NetworkEvaluator>(std::move(network), evaluationThreads);
+        spare = evaluator->takeSpareNetwork();
+        evaluator_ = std::move(evaluator);
+      }
     }
   } catch (const std::bad_alloc&) {
     evaluator_.reset();

@@ -55,6 +55,35 @@ bool checkFullyConnected(const vadov::MultiLayerNetwork& network, std::string& e
   return true;
 }
 
+namespace {
+
+// The classic pass refuses by name a network whose model record names the general model.
+bool refuseOtherModel(const std::string& path, int inputs, int outputs, const std::string& metaData,
+                      RecognitionPass pass, std::string& error) {
+  reader::NetworkModel model;
+  std::string why;
+  if (pass == RecognitionPass::kClassic &&
+      reader::identifyModel(inputs, outputs, metaData, model, why) &&
+      model.kind != reader::NetworkModel::Kind::kClassic) {
+    error = "network '" + path +
+            "' is a general-model network; the classic pass reads only classic 256-80 networks";
+    return false;
+  }
+  return true;
+}
+
+bool refuseInputCount(const std::string& path, int inputs, RecognitionPass pass,
+                      std::string& error) {
+  if (pass == RecognitionPass::kClassic && inputs != kGlyphInputs) {
+    error = "network '" + path + "' has " + std::to_string(inputs) + " inputs; recognition needs " +
+            std::to_string(kGlyphInputs);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string& path,
                                                                std::string& error,
                                                                RecognitionPass pass) {
@@ -69,26 +98,33 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
     error = "out of memory reading network '" + path + "'";
     return nullptr;
   }
-  reader::NetworkModel model;
-  std::string why;
-  if (pass == RecognitionPass::kClassic &&
-      reader::identifyModel(network->getInputCount(), network->getOutputCount(),
-                            network->getMetaData(), model, why) &&
-      model.kind != reader::NetworkModel::Kind::kClassic) {
-    error = "network '" + path +
-            "' is a general-model network; the classic pass reads only classic 256-80 networks";
+  if (!refuseOtherModel(path, network->getInputCount(), network->getOutputCount(),
+                        network->getMetaData(), pass, error)) {
     return nullptr;
   }
   if (!checkFullyConnected(*network, error)) {
     error = "network '" + path + "' is incomplete or inconsistent: " + error;
     return nullptr;
   }
-  if (pass == RecognitionPass::kClassic && network->getInputCount() != kGlyphInputs) {
-    error = "network '" + path + "' has " + std::to_string(network->getInputCount()) +
-            " inputs; recognition needs " + std::to_string(kGlyphInputs);
-    return nullptr;
-  }
+  if (!refuseInputCount(path, network->getInputCount(), pass, error)) return nullptr;
   return network;
+}
+
+EvaluatorRead readRecognitionEvaluator(const std::string& path, std::string& error,
+                                       RecognitionPass pass, vadov::EvaluatorFile& file) {
+  if (!refuseNonRegular(path, error)) return EvaluatorRead::kRefused;
+  try {
+    if (!vadov::readEvaluatorFile(path.c_str(), 2, file)) return EvaluatorRead::kLeft;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory reading network '" + path + "'";
+    return EvaluatorRead::kRefused;
+  }
+  // A file the library reads so is fully connected.
+  if (!refuseOtherModel(path, file.inputCount, file.outputCount, file.metaData, pass, error) ||
+      !refuseInputCount(path, file.inputCount, pass, error)) {
+    return EvaluatorRead::kRefused;
+  }
+  return EvaluatorRead::kRead;
 }
 
 bool recognizePageFile(const std::string& pagePath, vadov::Network& network, std::ostream& out,

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "neuralnet/evaluator_file.h"
 #include "neuralnet/two_layer_network.h"
 
 namespace quillmark {
@@ -27,6 +28,14 @@ enum class RecognitionPass { kClassic, kReading };
 // wrong, or the links that are missing) in `error`.
 std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(
     const std::string& path, std::string& error, RecognitionPass pass = RecognitionPass::kClassic);
+
+// What loadRecognitionNetwork reads, read straight into an evaluator where the library can
+// (vadov::readEvaluatorFile: a file in the writer's layout), with the same checks and
+// messages: kRead, or kRefused with the message in `error`, or kLeft (nothing in `error`)
+// for a file only loadRecognitionNetwork reads.
+enum class EvaluatorRead { kRead, kRefused, kLeft };
+EvaluatorRead readRecognitionEvaluator(const std::string& path, std::string& error,
+                                       RecognitionPass pass, vadov::EvaluatorFile& file);
 
 // Loads, segments and recognises one page, writing its lines to `out`. `glyphs` receives
 // the number of glyph boxes recognised. False with `error` when the page does not load or

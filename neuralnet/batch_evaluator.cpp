@@ -355,16 +355,27 @@ struct BatchEvaluator::Snapshot {
   std::vector<PackedWeights> layers;
 };
 
-BatchEvaluator::BatchEvaluator(const MultiLayerNetwork& network) {
+namespace {
+
+detail::PackedNetwork packedOrRefused(const MultiLayerNetwork& network) {
   detail::PackedNetwork packed;
   if (!FastPath::pack(network, packed)) {
     throw Exception(
         "BatchEvaluator::BatchEvaluator() - The network is not fully connected layer by layer "
         "with one activation function per layer.");
   }
+  return packed;
+}
+
+}  // namespace
+
+BatchEvaluator::BatchEvaluator(const MultiLayerNetwork& network)
+    : BatchEvaluator(packedOrRefused(network)) {}
+
+BatchEvaluator::BatchEvaluator(const detail::PackedNetwork& packed) {
   auto snapshot = std::make_unique<Snapshot>();
-  snapshot->inputs = network.getInputCount();
-  for (detail::PackedLayer& from : packed.layers) {
+  snapshot->inputs = packed.layers.front().sources;
+  for (const detail::PackedLayer& from : packed.layers) {
     PackedWeights to;
     to.sources = from.sources;
     to.size = from.size;

@@ -15,10 +15,15 @@
 namespace vadov {
 
 class MultiLayerNetwork;
+namespace detail {
+class PackedNetwork;
+}
 
 class BatchEvaluator {
  public:
   explicit BatchEvaluator(const MultiLayerNetwork& network);
+  // From weights packed already (the network file reader's); at least one layer.
+  explicit BatchEvaluator(const detail::PackedNetwork& packed);
   ~BatchEvaluator();
   BatchEvaluator(BatchEvaluator&&) noexcept;
   BatchEvaluator& operator=(BatchEvaluator&&) noexcept;

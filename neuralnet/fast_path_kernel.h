@@ -74,6 +74,7 @@ struct PackedLayer {
            2 * static_cast<std::size_t>(i) * stripWidth(j0);
   }
   double& weight(int i, int j) { return links()[runStart(i, j - j % kStrip) + j % kStrip]; }
+  double weight(int i, int j) const { return links()[runStart(i, j - j % kStrip) + j % kStrip]; }
   double& previous(int i, int j) {
     const int j0 = j - j % kStrip;
     return links()[runStart(i, j0) + stripWidth(j0) + j % kStrip];

@@ -8,11 +8,14 @@ namespace quillmark {
 namespace reader {
 
 std::unique_ptr<GlyphModel> modelForNetwork(const vadov::Network& network, std::string& error) {
+  return modelForNetwork(network.getInputCount(), network.getOutputCount(), network.getMetaData(),
+                         error);
+}
+
+std::unique_ptr<GlyphModel> modelForNetwork(int inputs, int outputs, const std::string& metaData,
+                                            std::string& error) {
   NetworkModel model;
-  if (!identifyModel(network.getInputCount(), network.getOutputCount(), network.getMetaData(),
-                     model, error)) {
-    return nullptr;
-  }
+  if (!identifyModel(inputs, outputs, metaData, model, error)) return nullptr;
   if (model.kind == NetworkModel::Kind::kGreyGrid) {
     return std::unique_ptr<GlyphModel>(new GreyGridModel(model.grid));
   }

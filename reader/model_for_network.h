@@ -18,6 +18,9 @@ namespace reader {
 // inputs and at least 80 outputs without a record. nullptr with the reason in `error` for
 // a network no model reads (another model, a grid it cannot use, counts that do not fit).
 std::unique_ptr<GlyphModel> modelForNetwork(const vadov::Network& network, std::string& error);
+// The same from a network's counts and metadata.
+std::unique_ptr<GlyphModel> modelForNetwork(int inputs, int outputs, const std::string& metaData,
+                                            std::string& error);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -91,25 +91,42 @@ TEST_F(NetworkLoadingTest, ALoadedNetworkEvaluatesAsTheFileDoesOnEveryThread) {
   vadov::TwoLayerNetwork reference(path.c_str());
   const std::vector<double> inputs = rowsOf(200);
   const std::vector<double> expected = outputsOf(reference, inputs);
+  // The same network with the output layer's records first: not the writer's order, so
+  // read through the network's objects rather than straight into the evaluator.
+  const std::string moved = folder_ / "moved.net";
+  {
+    const std::string text = testing_support::readFile(path);
+    const std::size_t records = text.find("Connections\n") + std::strlen("Connections\n");
+    const std::size_t outputLayer = text.find(",2000,", records);
+    const std::size_t outputStart = text.rfind('\n', outputLayer) + 1;
+    testing_support::writeFile(moved, text.substr(0, records) + text.substr(outputStart) +
+                                          text.substr(records, outputStart - records));
+    vadov::EvaluatorFile straight;
+    ASSERT_FALSE(vadov::readEvaluatorFile(moved.c_str(), 2, straight));
+    ASSERT_TRUE(vadov::readEvaluatorFile(path.c_str(), 2, straight));
+  }
   for (const RecognitionPass pass : {RecognitionPass::kClassic, RecognitionPass::kReading}) {
-    const NetworkLoading loading(path, pass, 2);
-    std::vector<std::vector<double>> outputs(4, std::vector<double>(200 * 80));
-    std::vector<std::thread> readers;
-    std::vector<char> waited(outputs.size());
-    for (std::size_t t = 0; t < outputs.size(); ++t) {
-      readers.emplace_back([&, t] {
-        std::string error;
-        waited[t] = loading.wait(error);
-        if (waited[t]) loading.evaluator().evaluate(inputs.data(), 200, outputs[t].data());
-      });
+    for (const std::string& file : {path, moved}) {
+      SCOPED_TRACE(file);
+      const NetworkLoading loading(file, pass, 2);
+      std::vector<std::vector<double>> outputs(4, std::vector<double>(200 * 80));
+      std::vector<std::thread> readers;
+      std::vector<char> waited(outputs.size());
+      for (std::size_t t = 0; t < outputs.size(); ++t) {
+        readers.emplace_back([&, t] {
+          std::string error;
+          waited[t] = loading.wait(error);
+          if (waited[t]) loading.evaluator().evaluate(inputs.data(), 200, outputs[t].data());
+        });
+      }
+      for (std::thread& reader : readers) reader.join();
+      for (std::size_t t = 0; t < outputs.size(); ++t) {
+        ASSERT_TRUE(waited[t]);
+        expectSameBits(outputs[t], expected);
+      }
+      // The reading path reads a classic network through the classic glyph model.
+      EXPECT_EQ(loading.model() != nullptr, pass == RecognitionPass::kReading);
     }
-    for (std::thread& reader : readers) reader.join();
-    for (std::size_t t = 0; t < outputs.size(); ++t) {
-      ASSERT_TRUE(waited[t]);
-      expectSameBits(outputs[t], expected);
-    }
-    // The reading path reads a classic network through the classic glyph model.
-    EXPECT_EQ(loading.model() != nullptr, pass == RecognitionPass::kReading);
   }
 }
 
