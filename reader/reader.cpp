@@ -221,6 +221,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
                                ? classicSplitRules()
                                : generalSplitRules();
 
+  // Each line's glyphs and gaps first: word gaps are settled over the whole page.
+  std::vector<std::vector<ReadCut>> lineGlyphs;
+  std::vector<std::vector<int>> lineGaps;
+  std::vector<int> xHeights;
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
@@ -299,8 +303,17 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     for (std::size_t g = 1; g < glyphs.size(); ++g) {
       gaps.push_back(glyphs[g].cut.box.left - glyphs[g - 1].cut.box.right + allowance);
     }
-    const std::vector<bool> breaks = wordGaps(gaps, line.xHeight);
+    lineGlyphs.push_back(std::move(glyphs));
+    lineGaps.push_back(std::move(gaps));
+    xHeights.push_back(line.xHeight);
+  }
+  const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights);
 
+  for (std::size_t l = 0; l < layout.lines.size(); ++l) {
+    const LayoutLine& line = layout.lines[l];
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
+    const std::vector<ReadCut>& glyphs = lineGlyphs[l];
+    const std::vector<bool>& breaks = pageBreaks[l];
     Line text;
     text.baseline = line.baseline;
     text.xHeight = line.xHeight;

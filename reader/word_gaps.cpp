@@ -23,6 +23,8 @@ constexpr double kWideSpacing = 0.6;
 // space is a word gap however wide, so neither may drag a class's mean away.
 constexpr double kLeastCountedGap = -0.2;
 constexpr double kWidestCountedGap = 1.2;
+// A page's own word spacing, taken from lines that split by themselves, needs this many.
+constexpr std::size_t kLeastSettledLines = 2;
 
 double counted(int gap, double xHeight) {
   return std::min(kWidestCountedGap, std::max(kLeastCountedGap, gap / xHeight));
@@ -30,11 +32,13 @@ double counted(int gap, double xHeight) {
 
 }  // namespace
 
-std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
   const double x = std::max(1, xHeight);
   const std::size_t n = gaps.size();
-  std::vector<bool> words(n, false);
-  if (n == 0) return words;
+  LineGaps line;
+  std::vector<bool>& words = line.words;
+  words.assign(n, false);
+  if (n == 0) return line;
   std::vector<double> sorted;
   for (int gap : gaps) sorted.push_back(counted(gap, x));
   std::sort(sorted.begin(), sorted.end());
@@ -66,13 +70,50 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
   const bool twoClasses = bestScore >= 0 && lowMean < kWidestLetterGap &&
                           (highMean >= kNarrowestWordGap || narrowWords) &&
                           highMean - lowMean >= kLeastSeparation;
+  line.settled = twoClasses;
+  line.threshold = threshold;
+  line.wide = !twoClasses && total / n > kWideSpacing;
   for (std::size_t i = 0; i < n; ++i) {
     const double gap = counted(gaps[i], x);
     if (twoClasses) {
       words[i] = gap > threshold;
     } else {
-      words[i] = total / n > kWideSpacing || (n == 1 && gap > kNarrowestWordGap);
+      words[i] = line.wide || (n == 1 && gap > kNarrowestWordGap);
     }
+  }
+  return line;
+}
+
+std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
+  return lineWordGaps(gaps, xHeight).words;
+}
+
+std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
+                                            const std::vector<int>& xHeights) {
+  std::vector<LineGaps> lines;
+  std::vector<double> thresholds;
+  for (std::size_t l = 0; l < gaps.size(); ++l) {
+    lines.push_back(lineWordGaps(gaps[l], l < xHeights.size() ? xHeights[l] : 1));
+    if (lines.back().settled) thresholds.push_back(lines.back().threshold);
+  }
+  std::vector<std::vector<bool>> words;
+  const bool pageSpacing = thresholds.size() >= kLeastSettledLines;
+  double threshold = 0;
+  if (pageSpacing) {
+    std::sort(thresholds.begin(), thresholds.end());
+    const std::size_t middle = thresholds.size() / 2;
+    threshold = thresholds.size() % 2 != 0 ? thresholds[middle]
+                                           : (thresholds[middle - 1] + thresholds[middle]) / 2;
+  }
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    LineGaps& line = lines[l];
+    if (pageSpacing && !line.settled && !line.wide) {
+      const double x = std::max(1, l < xHeights.size() ? xHeights[l] : 1);
+      for (std::size_t i = 0; i < gaps[l].size(); ++i) {
+        line.words[i] = counted(gaps[l][i], x) > threshold;
+      }
+    }
+    words.push_back(std::move(line.words));
   }
   return words;
 }

@@ -6,6 +6,11 @@
 // is either one word (narrow gaps) or widely spaced single characters (every gap wide):
 // one space each.
 //
+// On a page, a line whose gaps do not split by themselves (tightly set text: word gaps
+// about as narrow as small type's, letter gaps spread by touching and kerned pairs) is
+// split where the page's other lines split theirs, the median of their thresholds; a
+// line of widely spaced characters stays so.
+//
 // Pure; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_WORD_GAPS_H_
 #define QUILLMARK_READER_WORD_GAPS_H_
@@ -18,6 +23,20 @@ namespace reader {
 // `gaps[i]` is the blank columns between glyph i and glyph i + 1 (negative when their
 // boxes overlap); the result says for each whether it is a word gap.
 std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight);
+
+// The same with what the line's spacing says: `settled` when its gaps split in two
+// classes, at `threshold` x-heights; `wide` when they are all alike and wide.
+struct LineGaps {
+  std::vector<bool> words;
+  bool settled = false;
+  bool wide = false;
+  double threshold = 0.0;
+};
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight);
+
+// The word gaps of a page's lines, `gaps[l]` and `xHeights[l]` those of line l.
+std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
+                                            const std::vector<int>& xHeights);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -76,6 +76,57 @@ TEST(WordGaps, GapsCountInXHeights) {
   EXPECT_EQ(pattern(wordGaps(gaps, 0)), "|||") << "no x-height counts as 1";
 }
 
+TEST(WordGaps, ALineThatDoesNotSplitByItselfSplitsWhereThePagesLinesSplit) {
+  // x-height 15. Two lines split by their own spacing (letter gaps to 3, word gaps from
+  // 5: thresholds of 4 and 3.5 pixels); tightly set lines leave no empty band of their own.
+  const std::vector<int> settled1 = {1, 3, 0, 5, 2, 1, 6, 0, 3, 6, 1, 5, 2};
+  const std::vector<int> settled2 = {0, 1, 6, 1, 2, 5, 0, 7, 1};
+  const std::vector<int> tight = {1, 3, 0, 4, 2, 1, 6, 0, 3, 6, 1, 5, 2};
+  const std::vector<int> oneWord = {1, 3, 0, 2, 2, 1, 3, 0};
+  const std::vector<int> wide = {30, 28, 33, 31};
+  ASSERT_EQ(pattern(wordGaps(tight, 15)), ".............") << "no split by itself";
+  struct PageCase {
+    const char* name;
+    std::vector<std::vector<int>> lines;
+    std::vector<const char*> words;
+  };
+  const PageCase cases[] = {
+      {"a tight line among settled ones",
+       {settled1, tight, settled2},
+       {"...|..|..|.|.", "...|..|..|.|.", "..|..|.|."}},
+      {"one word stays one",
+       {settled1, oneWord, settled2},
+       {"...|..|..|.|.", "........", "..|..|.|."}},
+      {"widely spaced characters stay so",
+       {settled1, wide, settled2},
+       {"...|..|..|.|.", "||||", "..|..|.|."}},
+      {"one settled line is not the page's spacing",
+       {settled1, tight},
+       {"...|..|..|.|.", "............."}},
+      {"no lines", {}, {}},
+      {"lines without gaps", {{}, {}}, {"", ""}},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::vector<bool>> words =
+        pageWordGaps(c.lines, std::vector<int>(c.lines.size(), 15));
+    ASSERT_EQ(words.size(), c.words.size());
+    for (std::size_t l = 0; l < words.size(); ++l) EXPECT_EQ(pattern(words[l]), c.words[l]);
+  }
+}
+
+TEST(WordGaps, ThePagesSpacingCountsInEachLinesXHeight) {
+  // The settled lines' threshold is 0.25 x-heights: the tight line's word gaps of 4 to 6
+  // pixels pass it on a line of their x-height, not on one twice as large.
+  const std::vector<std::vector<int>> lines = {
+      {1, 3, 0, 5, 2, 1, 6, 0, 3, 6, 1, 5, 2},
+      {0, 1, 6, 1, 2, 5, 0, 7, 1},
+      {1, 3, 0, 4, 2, 1, 6, 0, 3, 6, 1, 5, 2},
+  };
+  EXPECT_EQ(pattern(pageWordGaps(lines, {15, 15, 15})[2]), "...|..|..|.|.");
+  EXPECT_EQ(pattern(pageWordGaps(lines, {15, 15, 30})[2]), ".............");
+}
+
 }  // namespace
 }  // namespace reader
 }  // namespace quillmark
