@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 // The mingw win32 thread model has no std::thread: the library stays on one thread there.
 #if !defined(_WIN32)
@@ -31,18 +39,72 @@ namespace {
 std::atomic<int> minimumLinksPerThread{8192};
 std::atomic<int> trialSteps{200};
 std::atomic<std::vector<double>*> stepLog{nullptr};
+std::atomic<int> rebalanceSteps{256};
+CostHook costHook;
+std::atomic<std::vector<std::vector<std::vector<int>>>*> shareLog{nullptr};
+
+// A new share of a layer is taken only when it makes the slowest member this much faster:
+// measures vary, and a strip that changes hands costs its new member a cold cache.
+constexpr double kWorthMoving = 0.97;
 
 int stripsOf(int size) {
   return (size + PackedLayer::kStrip - 1) / PackedLayer::kStrip;
 }
 
-// Member m's neurons of `layer`: whole strips, the strips shared out evenly.
-NeuronRange rangeOf(const PackedLayer& layer, int member, int members) {
-  const int strips = stripsOf(layer.size);
-  const int first = strips * member / members;
-  const int last = strips * (member + 1) / members;
-  return {std::min(first * PackedLayer::kStrip, layer.size),
-          std::min(last * PackedLayer::kStrip, layer.size)};
+int stripsIn(NeuronRange range) {
+  return stripsOf(range.end - range.begin);
+}
+
+// The processor's time stamp counter where there is one (a few cycles to read): only ever
+// compared within one thread.
+std::uint64_t ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// The phases of a presentation a member works between meetings: the error sums of each layer
+// but the lowest, then the lowest's errors and update together, then the update of each layer
+// above.
+int phasesOf(int layers) {
+  return layers <= 1 ? 1 : 2 * (layers - 1);
+}
+
+// The layer whose share decides a member's work in `phase`; the caller's own work between
+// presentations (the phase after the last) comes on top of its last phase.
+int layerOfPhase(int phase, int layers) {
+  const int top = layers - 1;
+  if (top == 0) return 0;
+  if (phase < top) return top - 1 - phase;
+  return std::min(phase - top + 1, top);
+}
+
+// Every strip in turn to the member that would then be done first, at cost[m] a strip: the
+// share whose slowest member is done soonest.
+std::vector<int> quickestShares(int strips, const std::vector<double>& cost) {
+  std::vector<int> count(cost.size(), 0);
+  for (int s = 0; s < strips; ++s) {
+    std::size_t best = 0;
+    for (std::size_t m = 1; m < cost.size(); ++m) {
+      if (cost[m] * (count[m] + 1) < cost[best] * (count[best] + 1)) best = m;
+    }
+    ++count[best];
+  }
+  return count;
+}
+
+double slowestOf(const std::vector<int>& count, const std::vector<double>& cost) {
+  double slowest = 0.0;
+  for (std::size_t m = 0; m < cost.size(); ++m) slowest = std::max(slowest, cost[m] * count[m]);
+  return slowest;
+}
+
+// The middle one of n values (spoiling their order); n > 0.
+double middleOf(std::uint32_t* values, int n) {
+  std::nth_element(values, values + n / 2, values + n);
+  return values[n / 2];
 }
 
 #if QUILLMARK_TRAINING_THREADS
@@ -243,6 +305,20 @@ int setTrialPresentations(int presentations) {
   return trialSteps.exchange(presentations < 0 ? 0 : presentations);
 }
 
+int setRebalancePresentations(int presentations) {
+  return rebalanceSteps.exchange(presentations < 0 ? 0 : presentations);
+}
+
+CostHook setCostHook(CostHook hook) {
+  std::swap(hook, costHook);
+  return hook;
+}
+
+std::vector<std::vector<std::vector<int>>>* setShareLog(
+    std::vector<std::vector<std::vector<int>>>* log) {
+  return shareLog.exchange(log);
+}
+
 int teamSize(const PackedNetwork& packed, int requested) {
 #if QUILLMARK_TRAINING_THREADS
   long long links = 0;
@@ -263,7 +339,9 @@ int teamSize(const PackedNetwork& packed, int requested) {
 }
 
 struct TrainingTeam::Shared {
-  enum class Kind { kForward, kStep, kStop };
+  // kPause: nothing, so that every member is done with the presentations before;
+  // kInstall: each member makes its copy of the rows above its new share.
+  enum class Kind { kForward, kStep, kPause, kInstall, kStop };
   // Each on a line of its own: the caller writes one every presentation, while the members
   // read the other and, all the time, the fields below.
   struct alignas(64) Job {
@@ -285,6 +363,22 @@ struct TrainingTeam::Shared {
   // [member][layer]: the member's copy of the links from its neurons of the layer to the
   // layer above (PackedNetwork::rowsAbove), which its error sums read and it moves itself.
   std::vector<std::vector<PackedLayer>> rows;
+  // What each member's work took over the latest presentations, phase by phase, written by
+  // that member alone; read while every member waits (a pause).
+  struct alignas(64) Timing {
+    static constexpr int kSamples = 128;
+    // [phase][kSamples], the caller's own work between presentations after the last phase;
+    // whole lines.
+    std::vector<std::uint32_t, CacheLineAllocator<std::uint32_t>> samples;
+    int recorded = 0;  // presentations, of which the latest kSamples are kept
+  };
+  std::vector<Timing> timing;
+  std::vector<unsigned char> moved;  // [member] its share of a layer with rows above changed
+  // The caller's, on a line of their own (it writes them every presentation).
+  struct alignas(64) Pace {
+    int sinceBalance = 0;       // presentations since the shares last followed the speeds
+    std::uint64_t lastEnd = 0;  // when the caller's last presentation ended; 0: not timed
+  } pace;
   // Two jobs in turn: the caller posts the next while slow members may still read the last.
   Job jobs[2];
   unsigned posted = 0;
@@ -335,6 +429,15 @@ struct TrainingTeam::Shared {
   void run(PackedNetwork& packed, Job& job, int m) {
     const std::vector<NeuronRange>& mine = ranges[m];
     const int top = static_cast<int>(packed.layers.size()) - 1;
+    if (job.kind == Kind::kPause) return;
+    if (job.kind == Kind::kInstall) {
+      if (moved[m]) {
+        guarded([&] {
+          for (int l = 0; l < top; ++l) rows[m][l] = packed.rowsAbove(l, mine[l]);
+        });
+      }
+      return;
+    }
     if (job.kind == Kind::kForward) {
       for (int l = 0; l <= top; ++l) {
         if (l > 0) waitForPhase(m);
@@ -343,6 +446,25 @@ struct TrainingTeam::Shared {
       return;
     }
     const int c = job.slot;
+    // The member's work between meetings, phase by phase.
+    const bool timed = members > 1;
+    std::uint32_t* sample = nullptr;
+    if (timed) {
+      Timing& own = timing[m];
+      sample = own.samples.data() + own.recorded % Timing::kSamples;
+    }
+    std::uint64_t since = timed ? ticks() : 0;
+    const auto endPhase = [&] {
+      if (!timed) return;
+      const std::uint64_t spent = ticks() - since;
+      *sample = static_cast<std::uint32_t>(std::min<std::uint64_t>(spent, UINT32_MAX));
+      sample += Timing::kSamples;
+    };
+    const auto meet = [&] {
+      endPhase();
+      waitForPhase(m);
+      if (timed) since = ticks();
+    };
     if (members == 1) {
       packed.computeErrors(job.desired);
     } else {
@@ -359,32 +481,127 @@ struct TrainingTeam::Shared {
           packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
                                       job.momentum);
         });
-        if (l > 0) waitForPhase(m);  // the next layer down sums over all of these errors
+        if (l > 0) meet();  // the next layer down sums over all of these errors
       }
     }
     // A member's first update needs only its own errors; every further layer waits for all
     // the values below it, and for every read of its weights by the error sums.
     for (int l = 0; l <= top; ++l) {
-      if (l > 0) waitForPhase(m);
+      if (l > 0) meet();
       guarded([&] {
         packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
       });
     }
+    endPhase();
+    if (timed) ++timing[m].recorded;
   }
 
+  // Members m = 0, 1 ... take count[m] strips of layer l in turn.
+  void share(const PackedNetwork& packed, int l, const std::vector<int>& count) {
+    const PackedLayer& layer = packed.layers[l];
+    int first = 0;
+    for (int m = 0; m < members; ++m) {
+      const int last = first + count[m];
+      ranges[m][l] = {std::min(first * PackedLayer::kStrip, layer.size),
+                      std::min(last * PackedLayer::kStrip, layer.size)};
+      first = last;
+    }
+  }
+
+  // Even shares of every layer.
   void computeRanges(PackedNetwork& packed) {
-    ranges.assign(members, {});
+    const int layers = static_cast<int>(packed.layers.size());
+    ranges.assign(members, std::vector<NeuronRange>(layers));
+    for (int l = 0; l < layers; ++l) {
+      const int strips = stripsOf(packed.layers[l].size);
+      std::vector<int> count(members);
+      for (int m = 0; m < members; ++m) {
+        count[m] = strips * (m + 1) / members - strips * m / members;
+      }
+      share(packed, l, count);
+    }
     outputErrors.assign(members, LineVector(packed.layers.back().stride));
     rows.assign(members, {});
+    timing.assign(members > 1 ? members : 0, Timing());
+    for (Timing& own : timing) own.samples.assign((phasesOf(layers) + 1) * Timing::kSamples, 0);
+    moved.assign(members, 0);
+    pace = Pace();
+    if (members == 1) return;
     for (int m = 0; m < members; ++m) {
-      for (const PackedLayer& layer : packed.layers) {
-        ranges[m].push_back(rangeOf(layer, m, members));
+      for (int l = 0; l + 1 < layers; ++l) rows[m].push_back(packed.rowsAbove(l, ranges[m][l]));
+    }
+  }
+
+  // New shares that follow each member's speed as timed since the last, layer by layer, where
+  // that makes the slowest member of the layer's phases done enough sooner. Only while every
+  // member waits. Returns whether any share changed (`moved` says whose).
+  bool plan(const PackedNetwork& packed) {
+    const int layers = static_cast<int>(packed.layers.size());
+    const int phases = phasesOf(layers);
+    // Time per neuron of each layer, from the middle of each phase's recent times.
+    std::vector<std::vector<double>> cost(members, std::vector<double>(layers, 0.0));
+    std::vector<double> spent(layers);
+    for (int m = 0; m < members; ++m) {
+      Timing& own = timing[m];
+      const int n = std::min(own.recorded, Timing::kSamples);
+      own.recorded = 0;
+      if (n == 0) return false;
+      std::fill(spent.begin(), spent.end(), 0.0);
+      for (int phase = 0; phase <= phases; ++phase) {
+        const int layer = layerOfPhase(std::min(phase, phases - 1), layers);
+        spent[layer] += middleOf(own.samples.data() + phase * Timing::kSamples, n);
       }
-      if (members == 1) continue;
-      for (std::size_t l = 0; l + 1 < packed.layers.size(); ++l) {
-        rows[m].push_back(packed.rowsAbove(static_cast<int>(l), ranges[m][l]));
+      for (int l = 0; l < layers; ++l) {
+        const int neurons = ranges[m][l].end - ranges[m][l].begin;
+        if (neurons > 0) cost[m][l] = spent[l] / neurons;
       }
     }
+    if (costHook) costHook(cost);
+    std::fill(moved.begin(), moved.end(), 0);
+    bool changed = false;
+    std::vector<double> known;
+    std::vector<double> perStrip(members);
+    std::vector<int> count(members);
+    for (int l = 0; l < layers; ++l) {
+      // A member without neurons of the layer counts as the middle one of the others.
+      known.clear();
+      for (int m = 0; m < members; ++m) {
+        const double c = cost[m][l];
+        if (c > 0 && std::isfinite(c)) known.push_back(c);
+      }
+      if (known.empty()) continue;
+      std::nth_element(known.begin(), known.begin() + known.size() / 2, known.end());
+      for (int m = 0; m < members; ++m) {
+        const double c = cost[m][l];
+        perStrip[m] = c > 0 && std::isfinite(c) ? c : known[known.size() / 2];
+        count[m] = stripsIn(ranges[m][l]);
+      }
+      const std::vector<int> quickest = quickestShares(stripsOf(packed.layers[l].size), perStrip);
+      if (quickest == count ||
+          !(slowestOf(quickest, perStrip) < kWorthMoving * slowestOf(count, perStrip))) {
+        continue;
+      }
+      std::vector<NeuronRange> before(members);
+      for (int m = 0; m < members; ++m) before[m] = ranges[m][l];
+      share(packed, l, quickest);
+      changed = true;
+      for (int m = 0; m < members; ++m) {
+        const bool same =
+            ranges[m][l].begin == before[m].begin && ranges[m][l].end == before[m].end;
+        if (l + 1 < layers && !same) moved[m] = 1;
+      }
+    }
+    return changed;
+  }
+
+  // The neurons of each member in each layer, for the share log.
+  std::vector<std::vector<int>> neuronCounts() const {
+    std::vector<std::vector<int>> counts;
+    for (const std::vector<NeuronRange>& mine : ranges) {
+      counts.emplace_back();
+      for (NeuronRange range : mine) counts.back().push_back(range.end - range.begin);
+    }
+    return counts;
   }
 };
 
@@ -529,6 +746,14 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   job.slot = packed_.current;
   job.learningRate = learningRate;
   job.momentum = momentum;
+  if (shared.members > 1 && shared.pace.lastEnd != 0) {
+    // The caller's own work since its last presentation holds up the next like a phase of it.
+    Shared::Timing& own = shared.timing[0];
+    const int phases = phasesOf(static_cast<int>(packed_.layers.size()));
+    own.samples[phases * Shared::Timing::kSamples + own.recorded % Shared::Timing::kSamples] =
+        static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(ticks() - shared.pace.lastEnd, UINT32_MAX));
+  }
 #if QUILLMARK_TRAINING_THREADS
   if (shared.members > 1) shared.barrier.wait(0);
 #endif
@@ -536,10 +761,34 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   // The others read the job's copy of the value set, not packed.current.
   if (nextInput) packed_.current = 1 - job.slot;
   if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
+  const int balanceEvery = rebalanceSteps.load(std::memory_order_relaxed);
+  if (shared.members > 1 && balanceEvery > 0 && ++shared.pace.sinceBalance >= balanceEvery) {
+    rebalance();
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   if (std::vector<double>* log = stepLog.load(std::memory_order_relaxed)) log->push_back(seconds);
   reconsider(seconds);
+  shared.pace.lastEnd = shared.members > 1 ? ticks() : 0;
+}
+
+// Each member's share of every layer in proportion to its speed as timed since the last time,
+// where that pays: the processors of one machine can run the same work at quite different
+// speeds, and every phase lasts as long as its slowest member. Each neuron's sums keep their
+// order whoever computes them.
+void TrainingTeam::rebalance() {
+#if QUILLMARK_TRAINING_THREADS
+  Shared& shared = *shared_;
+  shared.pace.sinceBalance = 0;
+  shared.post(Shared::Kind::kPause);
+  shared.barrier.wait(0);  // every member is done with every presentation so far
+  if (!shared.plan(packed_)) return;
+  if (auto* log = shareLog.load(std::memory_order_relaxed)) log->push_back(shared.neuronCounts());
+  Shared::Job& job = shared.post(Shared::Kind::kInstall);
+  shared.barrier.wait(0);
+  shared.run(packed_, job, 0);
+  if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
+#endif
 }
 
 void TrainingTeam::finish() {

@@ -15,7 +15,9 @@
 #ifndef QUILLMARK_NEURALNET_TRAINING_TEAM_H_
 #define QUILLMARK_NEURALNET_TRAINING_TEAM_H_
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,23 @@ int setTrialPresentations(int presentations);
 // the log alive and uses it from one training at a time.
 std::vector<double>* setStepLog(std::vector<double>* log);
 
+// Presentations between two re-balancings of a team's shares (256); 0 keeps the shares even.
+// Returns the previous value. For tests, which re-balance often, and benchmarks.
+int setRebalancePresentations(int presentations);
+
+// Called at every re-balancing with each member's measured time per neuron of each layer
+// ([member][layer]; 0 where the member has no neurons of the layer), which it may change. For
+// tests, which make members look uneven; an empty function (the default) keeps the measures.
+// Returns the previous hook.
+using CostHook = std::function<void(std::vector<std::vector<double>>& costs)>;
+CostHook setCostHook(CostHook hook);
+
+// Where teams record the neurons of each member in each layer ([member][layer]) whenever
+// their shares change, or null (the default); returns the previous log. For tests and
+// benchmarks, from one training at a time.
+std::vector<std::vector<std::vector<int>>>* setShareLog(
+    std::vector<std::vector<std::vector<int>>>* log);
+
 // What teams have found out about whether their threads pay for one network, kept by the
 // caller from one training to the next (TrainingTeam's trials).
 struct TeamChoice {
@@ -64,7 +83,9 @@ class TrainingTeam {
   // Starts threads - 1 helpers (fewer if the system gives fewer). Every few tens of thousands
   // of presentations the team times some on one thread, two, four ... and all of them, and
   // goes on with the fastest: on a busy machine waiting for each other can cost more than the
-  // threads save.
+  // threads save. Members start with even shares of every layer; every few hundred
+  // presentations the shares follow the members' measured speeds, as the team waits for its
+  // slowest member at every phase.
   TrainingTeam(PackedNetwork& packed, int threads, TeamChoice& choice);
   ~TrainingTeam();
   TrainingTeam(const TrainingTeam&) = delete;
@@ -90,6 +111,7 @@ class TrainingTeam {
   void startHelpers(int threads);
   void stopHelpers();
   void reconsider(double seconds);
+  void rebalance();
 
   PackedNetwork& packed_;
   TeamChoice& choice_;

@@ -274,6 +274,8 @@ int main(int argc, char** argv) {
   fannTrain = 1e9;
 #endif
   double twoLaneTrain = 1e9;  // the fast path without its four-lane forms
+  double evenTrain = 1e9;     // 8 threads whose shares stay even whatever their speeds
+  std::vector<double> evenPresentations;
   // Every presentation of those runs too: on a busy machine a whole run is held up wherever
   // another program's time slice takes one thread's processor, and the median shows what
   // the threads do between such stalls.
@@ -284,6 +286,11 @@ int main(int argc, char** argv) {
       fastTrain[t] = std::min(fastTrain[t], timeTraining(*net, *set, 10, true, threadCounts[t]));
       vadov::detail::setStepLog(nullptr);
     }
+    const int every = vadov::detail::setRebalancePresentations(0);
+    vadov::detail::setStepLog(&evenPresentations);
+    evenTrain = std::min(evenTrain, timeTraining(*net, *set, 10, true, 8));
+    vadov::detail::setStepLog(nullptr);
+    vadov::detail::setRebalancePresentations(every);
     const bool wide = vadov::detail::useWideLanes(false);
     twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
     vadov::detail::useWideLanes(wide);
@@ -339,6 +346,8 @@ int main(int argc, char** argv) {
             (threadCounts[t] == 1 ? " thread" : " threads") + ", median",
         medianTrain[t], medianTrain[0], 0.0);
   }
+  row("train, fast path, 8 threads, shares kept even", evenTrain, fastTrain[0], fannTrain);
+  row("the same runs, median", median(evenPresentations), medianTrain[0], 0.0);
   row("train, fast path, 1 thread, two lanes only", twoLaneTrain, fastTrain[0], fannTrain);
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental", fannTrain, fastTrain[0], fannTrain);

@@ -3,6 +3,8 @@
 // an exception stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -192,6 +194,189 @@ TEST_F(EveryNetworkSplits, GoingFromManyThreadsToOneAndBackKeepsTheResults) {
           makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
     });
   }
+}
+
+// Shares of each layer that follow the members' speeds, changed every two presentations: the
+// hook gives each member a time per neuron that differs from call to call, so that strips, and
+// the copies of the rows above them, change hands all through a training, members are left
+// without neurons of a layer and get some again.
+class UnevenShares : public EveryNetworkSplits {
+ protected:
+  UnevenShares()
+      : every_(vadov::detail::setRebalancePresentations(2)),
+        hook_(vadov::detail::setCostHook(
+            [this](std::vector<std::vector<double>>& costs) { makeUneven(costs); })),
+        log_(vadov::detail::setShareLog(&shares_)) {}
+  ~UnevenShares() override {
+    vadov::detail::setRebalancePresentations(every_);
+    vadov::detail::setCostHook(hook_);
+    vadov::detail::setShareLog(log_);
+  }
+
+  void makeUneven(std::vector<std::vector<double>>& costs) {
+    ++calls_;
+    for (std::size_t m = 0; m < costs.size(); ++m) {
+      for (std::size_t l = 0; l < costs[m].size(); ++l) {
+        costs[m][l] = 1.0 + static_cast<double>((m * 7 + l * 3 + calls_) % 5) * 2.0;
+        if ((m + calls_) % 6 == 0) costs[m][l] = 0.0;  // as if the member had no neurons there
+      }
+    }
+  }
+
+  // Whether some logged share gave a member more neurons of a layer than an even one would.
+  bool someShareWasUneven() const {
+    for (const auto& members : shares_) {
+      for (std::size_t l = 0; l < members[0].size(); ++l) {
+        int total = 0;
+        for (const auto& own : members) total += own[l];
+        const int strips = (total + 7) / 8;
+        const int most =
+            (strips + static_cast<int>(members.size()) - 1) / static_cast<int>(members.size()) * 8;
+        for (const auto& own : members) {
+          if (own[l] > most) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  std::vector<std::vector<std::vector<int>>> shares_;
+
+ private:
+  int calls_ = 0;
+  int every_;
+  vadov::detail::CostHook hook_;
+  std::vector<std::vector<std::vector<int>>>* log_;
+};
+
+TEST_F(UnevenShares, SharesChangedWithinATrainingKeepTheResults) {
+  const Shape shapes[] = {
+      {{5, 7, 3}, 4, 3, 0.5, 0.9},
+      {{20, 70, 30, 9}, 5, 4, 0.3, 0.5},
+      {{37, 45, 13}, 6, 3, 0.3, 0.5},
+      {{256, 320, 80}, 4, 3, 0.05, 0.5},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.sizes[0] << "-" << shape.sizes[1] << ", "
+                                      << shape.sizes.size() << " layers");
+    shares_.clear();
+    expectSameForEveryThreadCount(shape, [&] {
+      return std::make_unique<TrainingSet>(
+          makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
+    });
+    if (shape.sizes[1] >= 45) {
+      EXPECT_TRUE(someShareWasUneven());
+    }
+  }
+}
+
+// The team's own timings instead of the hook's, shares reconsidered every presentation, while
+// the team also goes from many threads to one and back.
+TEST_F(UnevenShares, MeasuredSpeedsAndChangesOfTeamKeepTheResults) {
+  vadov::detail::setCostHook(nullptr);
+  vadov::detail::setRebalancePresentations(1);
+  vadov::detail::setTrialPresentations(3);
+  const Shape shape{{37, 45, 13}, 9, 12, 0.3, 0.5};
+  expectSameForEveryThreadCount(shape, [&] {
+    return std::make_unique<TrainingSet>(
+        makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
+  });
+}
+
+// A set that fails after the shares have changed several times: the state left is one
+// thread's.
+TEST_F(UnevenShares, TrainingStoppedAfterSharesChangedLeavesTheSameState) {
+  const struct {
+    Shape shape;
+    int failAt;
+  } cases[] = {
+      {{{20, 70, 30, 9}, 5, 4, 0.3, 0.5}, 7},
+      {{{20, 70, 30, 9}, 5, 4, 0.3, 0.5}, 12},
+      {{{256, 320, 80}, 3, 3, 0.05, 0.5}, 8},
+  };
+  for (const auto& test : cases) {
+    const int inputs = test.shape.sizes.front();
+    const int outputs = test.shape.sizes.back();
+    SCOPED_TRACE(::testing::Message() << inputs << " inputs, set fails at read " << test.failAt);
+    expectSameForEveryThreadCount(test.shape, [&] {
+      return std::make_unique<FailingSet>(makeSet(inputs, outputs, test.shape.pairs), test.failAt);
+    });
+  }
+}
+
+double one(double);
+
+// An activation function that throws once a set has handed out some pairs.
+std::atomic<bool> armed{false};
+double throwsWhenArmed(double x) {
+  if (armed.load(std::memory_order_relaxed)) throw vadov::Exception("Armed::f() - armed");
+  return x;
+}
+class ArmingSet : public TrainingSet {
+ public:
+  ArmingSet(TrainingSet pairs, int armAt) : TrainingSet(pairs), armAt_(armAt) {}
+  void getNextPair(Vector& input, Vector& output) override {
+    if (++reads_ == armAt_) armed.store(true, std::memory_order_relaxed);
+    TrainingSet::getNextPair(input, output);
+  }
+
+ private:
+  int armAt_;
+  int reads_ = 0;
+};
+
+// An activation function that throws on the members' neurons after the shares have changed
+// several times ends training with its message on every thread count.
+TEST_F(UnevenShares, ActivationFunctionThatThrowsAfterSharesChangedEndsTraining) {
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    auto net = makeNetwork({12, 70, 5}, 7);
+    net->setActivationFunction(1, throwsWhenArmed, one);
+    ArmingSet set(makeSet(12, 5, 3), 11);
+    armed = false;
+    EXPECT_EQ(train(*net, set, threads, 5, 0.3, 0.5),
+              "MultiLayerNetwork::train() - Armed::f() - armed");
+    armed = false;
+  }
+}
+
+// The shares a team takes for given times per neuron make its slowest member as quick as any
+// split of the layer between two members could.
+TEST_F(EveryNetworkSplits, SharesMakeTheSlowestMemberAsQuickAsAnySplit) {
+  const int every = vadov::detail::setRebalancePresentations(1);
+  const struct {
+    double first, second;
+  } speeds[] = {{1.0, 3.0}, {5.0, 1.0}, {1.0, 1.25}, {2.0, 7.0}};
+  for (const auto& speed : speeds) {
+    SCOPED_TRACE(::testing::Message() << speed.first << " : " << speed.second);
+    std::vector<std::vector<std::vector<int>>> shares;
+    vadov::detail::setShareLog(&shares);
+    vadov::detail::setCostHook([&](std::vector<std::vector<double>>& costs) {
+      for (std::size_t m = 0; m < costs.size(); ++m) {
+        for (double& c : costs[m]) c = m == 0 ? speed.first : speed.second;
+      }
+    });
+    auto net = makeNetwork({30, 200, 61}, 4);
+    TrainingSet set = makeSet(30, 61, 3);
+    train(*net, set, 2, 1, 0.1, 0.5);
+    vadov::detail::setCostHook(nullptr);
+    vadov::detail::setShareLog(nullptr);
+    ASSERT_FALSE(shares.empty());
+    const std::vector<int> sizes{200, 61};
+    for (std::size_t l = 0; l < sizes.size(); ++l) {
+      const int strips = (sizes[l] + 7) / 8;
+      double best = 1e300;
+      for (int first = 0; first <= strips; ++first) {
+        best = std::min(best, std::max(speed.first * first, speed.second * (strips - first)));
+      }
+      const std::vector<std::vector<int>>& last = shares.back();
+      ASSERT_EQ(last[0][l] + last[1][l], sizes[l]);
+      const int first = (last[0][l] + 7) / 8;
+      EXPECT_EQ(std::max(speed.first * first, speed.second * (strips - first)), best)
+          << "layer " << l << ": " << first << " of " << strips << " strips to the first";
+    }
+  }
+  vadov::detail::setRebalancePresentations(every);
 }
 
 double refuseLargeSums(double x) {
