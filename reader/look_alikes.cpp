@@ -1,5 +1,6 @@
 #include "reader/look_alikes.h"
 
+#include <string>
 #include <vector>
 
 namespace quillmark {
@@ -22,13 +23,17 @@ bool isLower(char c) {
 bool isBar(char c) {
   return c == 'l' || c == 'I';
 }
+bool isRound(char c) {
+  return c == 'o' || c == 'O';
+}
 
-// Whether the word holds a digit that cannot be a bar misread, and no letter but bars.
+// Whether the word holds a digit that cannot be a letter misread (neither a one nor a
+// zero), and no letter but bars and rings.
 bool isANumber(const std::vector<char>& read) {
   bool figure = false;
   for (char c : read) {
-    if (isLetter(c) && !isBar(c)) return false;
-    figure = figure || (isDigit(c) && c != '1');
+    if (isLetter(c) && !isBar(c) && !isRound(c)) return false;
+    figure = figure || (isDigit(c) && c != '1' && c != '0');
   }
   return figure;
 }
@@ -43,6 +48,11 @@ void settleWord(Word& word) {
   std::vector<char> read;
   for (const Glyph& glyph : word.glyphs) read.push_back(single(glyph));
   const bool number = isANumber(read);
+  // A zero and a ring differ by a pixel of width, or not at all: in a number a ring is a
+  // zero ('2o24-o187', '$1,25O.OO').
+  for (std::size_t g = 0; number && g < read.size(); ++g) {
+    if (isRound(read[g])) word.glyphs[g].text = std::string(1, read[g] = '0');
+  }
   for (std::size_t g = 0; g < read.size(); ++g) {
     const char before = g > 0 ? read[g - 1] : '\0';
     const char after = g + 1 < read.size() ? read[g + 1] : '\0';

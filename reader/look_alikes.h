@@ -4,7 +4,7 @@
 // word, a bar in a number is a one, and a one between lower-case letters is an l; an l
 // that opens a word alone or before an apostrophe, or a sentence before a consonant, is
 // an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
-// changes only if the network itself doubted it.
+// changes only if the network itself doubted it. In a number, an o or O is a zero.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_LOOK_ALIKES_H_
@@ -18,7 +18,7 @@ namespace reader {
 // Below this margin between its two best classes the network itself doubted a glyph.
 constexpr double kDoubtedMargin = 0.4;
 
-// Settles the l, I and 1 of every word of `page`, its lines in reading order.
+// Settles the l, I, 1, o, O and 0 of every word of `page`, its lines in reading order.
 void settleLookAlikes(PageResult& page);
 
 }  // namespace reader

@@ -132,9 +132,11 @@ int lowerXLine(const std::vector<int>& profile, int bodyRows) {
 // The height of a line's lower case from its glyphs, where its rows do not show it
 // (figures and capitals outnumbering it: 'Total 1,250.00 paid'): the median height of
 // the glyphs standing on the baseline at half to 0.85 of the body's height, when there
-// are at least two; otherwise 0.
+// are at least two; otherwise 0. With `lowest`, the median of the lowest three or more
+// heights within a tenth of each other instead (figures and capitals of 0.85 of the body
+// outnumbering the lower case, when brackets or a dollar sign raise the body's top).
 int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild& line,
-                    int bodyHeight) {
+                    int bodyHeight, bool lowest = false) {
   std::vector<int> heights;
   for (int index : line.bodies) {
     const InkComponent& c = components[index];
@@ -144,7 +146,18 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
       heights.push_back(c.height);
     }
   }
-  return heights.size() >= 2 ? medianOf(heights) : 0;
+  if (!lowest) return heights.size() >= 2 ? medianOf(heights) : 0;
+  std::sort(heights.begin(), heights.end());
+  for (std::size_t i = 0; i + 2 < heights.size(); ++i) {
+    const int reach = heights[i] + std::max(1, heights[i] / 10);
+    if (heights[i + 2] > reach) continue;
+    std::vector<int> cluster;
+    for (std::size_t j = i; j < heights.size() && heights[j] <= reach; ++j) {
+      cluster.push_back(heights[j]);
+    }
+    return medianOf(cluster);
+  }
+  return 0;
 }
 
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
@@ -189,6 +202,12 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
     const int lower = lowerCaseHeight(components, line, bodyHeight);
     if (lower > 0) line.xHeight = lower;
   }
+  // Figures and capitals enough to fill half the densest row put the x-line at their
+  // tops even below 92 % of the body ('Call +44 (0)20 7946 0958 or mail'); where three or
+  // more glyphs of the lower case stand lower, they are the better witness (in ordinary
+  // lines they agree with the rows within a pixel of overshoot).
+  const int lower = lowerCaseHeight(components, line, bodyHeight, true);
+  if (lower > 0 && line.xHeight > lower + 1) line.xHeight = lower;
   if (line.xHeight * 10 < bodyHeight * 3) line.xHeight = bodyHeight * 7 / 10;
   line.xHeight = std::max(1, line.xHeight);
 }
@@ -233,8 +252,8 @@ bool hangsFromBaseline(const InkComponent& c, const LineBuild& line) {
 // Small type's comma is as tall as half an x-height, so it can pass for a glyph's body;
 // its middle below the baseline, it starts a line of its own. A line of nothing but such
 // pieces hanging from a taller line's baseline gives them to that line as its marks.
-void demoteHangingLines(const std::vector<InkComponent>& components,
-                        std::vector<LineBuild>& lines, std::vector<int>& marks) {
+void demoteHangingLines(const std::vector<InkComponent>& components, std::vector<LineBuild>& lines,
+                        std::vector<int>& marks) {
   for (std::size_t i = 0; i < lines.size();) {
     const LineBuild& piece = lines[i];
     bool hangs = false;

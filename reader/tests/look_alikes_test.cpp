@@ -45,6 +45,8 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"smal1 al1. wil1, v1.2 file1", "small all. will, v1.2 file1"},
       {"so ll It In lt", "so ll It In lt"},  // no digit, no one: as read
       {"6le al0 Bl2", "6le al0 Bl2"},        // a letter beside: as read
+      {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
+      {"of 2of oo No.2 Oslo 1o", "of 2of oo No.2 Oslo 1o"},  // letters, or a one alone
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -64,6 +66,7 @@ TEST(LookAlikes, ASureGlyphChangesOnlyInsideANumberOrAWord) {
       {"v1.2 file1 page1 x1 rev1 a1 b1.", "v1.2 file1 page1 x1 rev1 a1 b1."},
       {"usua1) fi1e, a1d; x1y", "usua1) file, ald; xly"},
       {"l0:20 $l8.40 20I4 l5%", "10:20 $18.40 2014 15%"},
+      {"2o24-o187 $1,25O.OO", "2024-0187 $1,250.00"},
       {"I2C l0am l1 Il ll1", "I2C l0am l1 Il ll1"},  // a letter, or only ones, beside
       {"smal1 al1. vol12", "smal1 al1. vol12"},
   };

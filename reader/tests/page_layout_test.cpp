@@ -67,8 +67,7 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
        0, 0},
       // Small type's comma is half an x-height tall, as tall as a glyph's body, and hangs
       // mostly below the baseline.
-      {"comma half an x-height tall", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 10); }, 1,
-       1},
+      {"comma half an x-height tall", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 10); }, 1, 1},
       {"semicolon with a tail half an x-height tall",
        [b](GreyImage& p, int x) { fill(p, x, b - 19, 3, 3), fill(p, x, b - 3, 3, 10); }, 1, 2},
       {"slanted colon",
@@ -206,8 +205,12 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
     int zeros;  // a tall frame, as round figures and capitals are
     const char* words;
     int xHeight;
+    int domes = 0;         // a frame under a narrow cap: a figure whose top rows are sparse
+    bool bracket = false;  // a stem from above the figures to below the baseline
   } cases[] = {
       {"figures and lower case", 5, 0, "ooll", 20},
+      {"round-topped figures and lower case", 0, 0, "oooo", 20, 8},
+      {"round-topped figures and lower case beside a tall bracket", 0, 0, "oooo", 20, 8, true},
       {"figures and a few letters", 7, 0, "oo", 20},
       {"round figures and a few letters", 0, 8, "oo", 20},
       {"lower case alone", 0, 0, "oolo oo", 20},
@@ -216,7 +219,7 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GreyImage page(300, 80);
+    GreyImage page(400, 80);
     const int b = 50;
     int x = drawWords(page, 10, b, c.words) + 12;
     for (int i = 0; i < c.fives; ++i, x += 18) {
@@ -224,6 +227,11 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
       fill(page, x, b - 28, 3, 28);
     }
     for (int i = 0; i < c.zeros; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+    for (int i = 0; i < c.domes; ++i, x += 20) {
+      frame(page, x, b - 24, 16, 24);
+      fill(page, x + 4, b - 28, 8, 4);
+    }
+    if (c.bracket) fill(page, x, b - 33, 3, 39);
     const PageLayout layout = layoutPage(page);
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].baseline, b);

@@ -97,9 +97,9 @@ TEST(ReadingEnlargement, SmallTextAndTurnedPagesOfSmallishTextAreReadEnlarged) {
     int factor;
   };
   const Case cases[] = {
-      {4, 0.0, 3},   {6, 0.0, 3},  {6, 1.0, 3},  {7, 0.0, 2},  {9, 0.0, 2},
-      {10, 0.0, 1},  {12, 0.0, 1}, {12, 1.0, 2}, {12, -3.0, 2}, {13, 0.4, 2},
-      {14, 1.0, 1},  {20, 2.0, 1}, {0, 1.0, 1},
+      {4, 0.0, 3},  {6, 0.0, 3},  {6, 1.0, 3},  {7, 0.0, 2},   {9, 0.0, 2},
+      {10, 0.0, 1}, {12, 0.0, 1}, {12, 1.0, 2}, {12, -3.0, 2}, {13, 0.4, 2},
+      {14, 1.0, 1}, {20, 2.0, 1}, {0, 1.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.xHeight << " px, " << c.skewDegrees << " degrees");
