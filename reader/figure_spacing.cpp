@@ -20,6 +20,9 @@ constexpr std::size_t kLeastPairs = 2;
 constexpr std::size_t kLeastGaps = 2;
 // Of an ordinary word gap, the most blank that neighbouring figures of a number leave.
 constexpr double kMostGap = 1.0;
+// Beside a slash or hyphen, which may also stand between words ('5 -3', 'and /or'), the
+// most blank once a one's cell is counted: a side bearing, not a space.
+constexpr double kMostGapBesideAMark = 0.5;
 
 char single(const Glyph& glyph) {
   return glyph.text.size() == 1 ? glyph.text[0] : '\0';
@@ -31,7 +34,11 @@ bool isFigureLike(char c) {
   return isDigit(c) || c == 'l' || c == 'I' || c == '|';
 }
 bool isInsideMark(char c) {
-  return c != '\0' && std::strchr(":.,", c) != nullptr;
+  return c != '\0' && std::strchr(":.,/-", c) != nullptr;
+}
+// Marks that join figures on both sides: a date's slash, a range's or a number's hyphen.
+bool isJoiningMark(char c) {
+  return c == '/' || c == '-';
 }
 
 // Twice the centre of a box, in x.
@@ -47,8 +54,10 @@ bool mayBeFigure(const Glyph& glyph) {
 }
 
 // Whether the end of `left` and the start of `right` belong to one number: figures (at
-// least one a digit) facing each other, or a figure before the colon or point of a
-// number ('11 :05', '18 .40'). A mark that ends a word ends it ('9:50, 10:20').
+// least one a digit) facing each other, a figure before the colon, point, slash or
+// hyphen of a number ('11 :05', '18 .40', '31 /12'), or a slash or hyphen after
+// figures before one ('31/ 12'). A colon, point or comma that ends a word ends it
+// ('9:50, 10:20').
 bool splitsANumber(const Word& left, const Word& right) {
   const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
   if (isFigureLike(a) && isFigureLike(b)) {
@@ -56,7 +65,10 @@ bool splitsANumber(const Word& left, const Word& right) {
            mayBeFigure(right.glyphs.front());
   }
   const char beyondB = right.glyphs.size() > 1 ? single(right.glyphs[1]) : '\0';
-  return isFigureLike(a) && isInsideMark(b) && isDigit(beyondB);
+  const std::size_t size = left.glyphs.size();
+  const char beforeA = size > 1 ? single(left.glyphs[size - 2]) : '\0';
+  return (isFigureLike(a) && isInsideMark(b) && isDigit(beyondB)) ||
+         (isJoiningMark(a) && isDigit(beforeA) && isDigit(b));
 }
 
 // The median of `values` (not empty); reorders them.
@@ -141,7 +153,9 @@ void joinFigures(PageResult& page) {
         // The blank left once narrow figures' cells are counted: a real space keeps
         // about an ordinary word gap of it, a split number only side bearings.
         const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
-        const bool gapless = wordGap <= 0.0 || width <= 0.0 || blank < kMostGap * wordGap;
+        const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b));
+        const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
+                             blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
         if (distance <= kMostPitches * pitch && gapless) {
           Word& joined = words.back();
           joined.glyphs.insert(joined.glyphs.end(), word.glyphs.begin(), word.glyphs.end());

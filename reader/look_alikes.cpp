@@ -38,8 +38,8 @@ bool isANumber(const std::vector<char>& read) {
   return figure;
 }
 
-// A bar beside a digit and no letter is a one when the rest of the word is a number
-// ('l0:20', '$l8.40'); a word with other letters ('I2C', 'l0am') or only ones beside it
+// A bar with no letter beside it is a one when the rest of the word is a number
+// ('l0:20', '$l8.40', '$l,250'); a word with other letters ('I2C', 'l0am') or only ones beside it
 // ('l1') changes only a bar the network doubted. A one between lower-case letters is an
 // l ('a1d', 'fi1e'); one that ends a word's letters is an l only when doubted and not
 // before a digit, a point or the word's end ('usua1)'), where a one is plausible
@@ -57,8 +57,9 @@ void settleWord(Word& word) {
     const char before = g > 0 ? read[g - 1] : '\0';
     const char after = g + 1 < read.size() ? read[g + 1] : '\0';
     const bool doubted = word.glyphs[g].margin < kDoubtedMargin;
-    if (isBar(read[g]) && (isDigit(before) || isDigit(after)) && !isLetter(before) &&
-        !isLetter(after) && (number || doubted)) {
+    const bool digitBeside = isDigit(before) || isDigit(after);
+    if (isBar(read[g]) && !isLetter(before) && !isLetter(after) &&
+        (number || (digitBeside && doubted))) {
       word.glyphs[g].text = "1";
     } else if (read[g] == '1' && isLower(before)) {
       if (isLower(after)) {
@@ -92,8 +93,8 @@ bool endsSentence(const Word& word) {
 }
 
 // A lower-case l opens no word alone or before an apostrophe, nor a sentence before a
-// consonant: there it is a capital I ('l'd', 'l', '. lt', '. ln'). Opening quotes and
-// brackets before it are passed over.
+// consonant, nor any word before a t or an f: there it is a capital I ('l'd', 'l',
+// '. ln', '"lt's', 'lf'). Opening quotes and brackets before it are passed over.
 void settleCapitalI(Word& word, bool sentenceStart) {
   std::size_t g = 0;
   while (g < word.glyphs.size() && among(single(word.glyphs[g]), "\"'([{")) ++g;
@@ -101,7 +102,10 @@ void settleCapitalI(Word& word, bool sentenceStart) {
   const char next = g + 1 < word.glyphs.size() ? single(word.glyphs[g + 1]) : '\0';
   const bool alone = next == '\0' || among(next, ".,;:!?\"')]}");
   const bool consonant = isLower(next) && !among(next, "aeiouyl");
-  if (alone || next == '\'' || (sentenceStart && consonant)) word.glyphs[g].text = "I";
+  const bool itOrIf = next == 't' || next == 'f';
+  if (alone || next == '\'' || itOrIf || (sentenceStart && consonant)) {
+    word.glyphs[g].text = "I";
+  }
 }
 
 }  // namespace

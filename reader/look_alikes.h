@@ -2,8 +2,8 @@
 // I or 1 has nearly the same image and place on the line in all three (in many faces the
 // capital, the ascender and the figure stand within a pixel of each other): within a
 // word, a bar in a number is a one, and a one between lower-case letters is an l; an l
-// that opens a word alone or before an apostrophe, or a sentence before a consonant, is
-// an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
+// that opens a word alone, before an apostrophe, a t or an f, or a sentence before a
+// consonant, is an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
 // changes only if the network itself doubted it. In a number, an o or O is a zero.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.

@@ -286,11 +286,12 @@ bool markBelongs(const InkComponent& c, const LineBuild& line) {
 }
 
 // A hyphen narrower than half an x-height (monospaced and italic faces): a bar across the
-// middle of the x-height, at least twice as wide as it is thick.
+// middle of the x-height, at least half as wide again as it is thick (small type's
+// one-pixel hyphen, read enlarged, is 7 x 4).
 bool isDash(const InkComponent& c, const LineBuild& line) {
   const int x = line.xHeight, b = line.baseline;
   const int middle2 = 2 * c.top + c.height;  // twice the middle row
-  return c.width >= 2 * c.height && 10 * c.width >= 3 * x && 10 * middle2 >= 20 * b - 16 * x &&
+  return 2 * c.width >= 3 * c.height && 10 * c.width >= 3 * x && 10 * middle2 >= 20 * b - 16 * x &&
          10 * middle2 <= 20 * b - 4 * x;
 }
 

@@ -9,8 +9,8 @@ namespace reader {
 namespace {
 
 // A line typeset on a figure pitch of 12 (x-height 10): every digit 12 wide with its ink
-// centred (a 1 only 4 wide), letters 10, ':' '.' ',' 5, '$' '%' 12, ' ' a space of 6 and
-// a word break; '|' is a word break of no width, as a wide-celled 1 can make.
+// centred (a 1 only 4 wide), letters and '/' 10, ':' '.' ',' '-' 5, '$' '%' 12, ' ' a space of 6
+// and a word break; '|' is a word break of no width, as a wide-celled 1 can make.
 Line lineOf(const std::string& text) {
   Line line;
   line.xHeight = 10;
@@ -24,9 +24,9 @@ Line lineOf(const std::string& text) {
       continue;
     }
     const bool digit = c >= '0' && c <= '9';
-    const int advance = digit || c == '$' || c == '%'        ? 12
-                        : (c == ':' || c == '.' || c == ',') ? 5
-                                                             : 10;
+    const int advance = digit || c == '$' || c == '%'                    ? 12
+                        : (c == ':' || c == '.' || c == ',' || c == '-') ? 5
+                                                                         : 10;
     const int ink = c == '1' ? 4 : advance - 2;
     Glyph glyph;
     glyph.text = std::string(1, c);
@@ -47,6 +47,8 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
       {"l|0:20 at 9:45", "l0:20 at 9:45"},                 // a one read as l joins too
       {"9:50, 10:20 and 10 20", "9:50, 10:20 and 10 20"},  // real spaces stay
       {"ab|cd 12 34", "ab cd 12 34"},                      // letters are not figures
+      {"due 31|/12|/2026, p. 12-|14", "due 31/12/2026, p. 12-14"},
+      {"5 -3 and 12- 14 a/ 12", "5 -3 and 12- 14 a/ 12"},  // real spaces stay
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);

@@ -43,7 +43,7 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"1st A1 B12 a1 x12", "1st A1 B12 a1 x12"},    // a one that may be one stays
       {"usua1) l0am I2C l1", "usual) 10am 12C 11"},  // doubted: the likelier reading
       {"smal1 al1. wil1, v1.2 file1", "small all. will, v1.2 file1"},
-      {"so ll It In lt", "so ll It In lt"},  // no digit, no one: as read
+      {"so ll It In ln", "so ll It In ln"},  // no digit, no one: as read
       {"6le al0 Bl2", "6le al0 Bl2"},        // a letter beside: as read
       {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
       {"of 2of oo No.2 Oslo 1o", "of 2of oo No.2 Oslo 1o"},  // letters, or a one alone
@@ -66,7 +66,7 @@ TEST(LookAlikes, ASureGlyphChangesOnlyInsideANumberOrAWord) {
       {"v1.2 file1 page1 x1 rev1 a1 b1.", "v1.2 file1 page1 x1 rev1 a1 b1."},
       {"usua1) fi1e, a1d; x1y", "usua1) file, ald; xly"},
       {"l0:20 $l8.40 20I4 l5%", "10:20 $18.40 2014 15%"},
-      {"2o24-o187 $1,25O.OO", "2024-0187 $1,250.00"},
+      {"2o24-o187 $1,25O.OO $l,250 (l)20", "2024-0187 $1,250.00 $1,250 (1)20"},
       {"I2C l0am l1 Il ll1", "I2C l0am l1 Il ll1"},  // a letter, or only ones, beside
       {"smal1 al1. vol12", "smal1 al1. vol12"},
   };
@@ -83,7 +83,8 @@ TEST(LookAlikes, AnLThatOpensAWordAloneOrASentenceBeforeAConsonantIsACapitalI) {
     const char* read;
     const char* settled;
   } cases[] = {
-      {"l said: l'd go. lt was late; so lt is.", "I said: I'd go. It was late; so lt is."},
+      {"l said: l'd go. lt was late; so lt is.", "I said: I'd go. It was late; so It is."},
+      {"he said: \"lt's fine, lf so\" (ln ls lb)", "he said: \"It's fine, If so\" (ln ls lb)"},
       {"\"lt is,\" he said. (ln time) and l.", "\"It is,\" he said. (In time) and I."},
       {"the ll and lb. la lot? lo! ll", "the ll and lb. la lot? lo! ll"},  // vowels, ll stay
   };

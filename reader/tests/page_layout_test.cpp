@@ -63,6 +63,8 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
        1},
       {"hyphen narrower than half an x-height",
        [b](GreyImage& p, int x) { fill(p, x, b - 12, 8, 2); }, 1, 1},
+      {"hyphen of small type read enlarged", [b](GreyImage& p, int x) { fill(p, x, b - 12, 7, 4); },
+       1, 1},
       {"dot halfway up with no dot below", [b](GreyImage& p, int x) { fill(p, x, b - 12, 3, 3); },
        0, 0},
       // Small type's comma is half an x-height tall, as tall as a glyph's body, and hangs
