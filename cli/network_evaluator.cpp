@@ -50,7 +50,7 @@ std::unique_ptr<vadov::TwoLayerNetwork> NetworkEvaluator::takeSpareNetwork() {
 void NetworkEvaluator::evaluate(const double* inputs, int rows, double* outputs) const {
   const int shares = batch_ ? std::min(threads_, rows / kRowsPerThread) : 1;
   if (shares <= 1) {
-    evaluateRows(inputs, rows, outputs);
+    evaluateHere(inputs, rows, outputs);
     return;
   }
   // Consecutive runs of rows, one a thread, this thread taking the first.
@@ -61,7 +61,7 @@ void NetworkEvaluator::evaluate(const double* inputs, int rows, double* outputs)
     const int first = static_cast<int>(static_cast<long long>(rows) * share / shares);
     const int last = static_cast<int>(static_cast<long long>(rows) * (share + 1) / shares);
     try {
-      evaluateRows(inputs + static_cast<std::size_t>(first) * inputs_, last - first,
+      evaluateHere(inputs + static_cast<std::size_t>(first) * inputs_, last - first,
                    outputs + static_cast<std::size_t>(first) * outputs_);
     } catch (...) {
       failures[static_cast<std::size_t>(share)] = std::current_exception();
@@ -81,7 +81,7 @@ void NetworkEvaluator::evaluate(const double* inputs, int rows, double* outputs)
   }
 }
 
-void NetworkEvaluator::evaluateRows(const double* inputs, int rows, double* outputs) const {
+void NetworkEvaluator::evaluateHere(const double* inputs, int rows, double* outputs) const {
   if (batch_) {
     batch_->evaluate(inputs, rows, outputs);
     return;

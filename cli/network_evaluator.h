@@ -30,6 +30,8 @@ class NetworkEvaluator {
 
   // `rows` rows of inputCount() inputs into `rows` rows of outputCount() outputs.
   void evaluate(const double* inputs, int rows, double* outputs) const;
+  // The same on this thread alone, for callers that share the rows out themselves.
+  void evaluateHere(const double* inputs, int rows, double* outputs) const;
 
   // The network itself once evaluation no longer needs it (it packed), for the caller to
   // free where it costs least (a 256-320-80 network takes milliseconds); nullptr when
@@ -37,8 +39,6 @@ class NetworkEvaluator {
   std::unique_ptr<vadov::TwoLayerNetwork> takeSpareNetwork();
 
  private:
-  void evaluateRows(const double* inputs, int rows, double* outputs) const;
-
   std::unique_ptr<vadov::TwoLayerNetwork> network_;  // null when read straight into batch_
   std::unique_ptr<vadov::BatchEvaluator> batch_;     // null when the network does not pack
   int inputs_;

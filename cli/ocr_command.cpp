@@ -18,6 +18,7 @@
 #include "cli/page_readers.h"
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
+#include "cli/usable_cores.h"
 
 namespace quillmark {
 namespace cli {
@@ -73,8 +74,9 @@ std::string duplicateStem(const std::vector<std::string>& pages) {
   return "";
 }
 
+// Threads beyond the cores the process may run on would only take turns on them.
 int cores() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return usableCores();
 }
 
 int defaultJobs(std::size_t pages) {
@@ -177,7 +179,8 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
       threadsAPage);
   if (parsed.has("--classic")) {
-    plan.read = classicPageReader(network, threadsAPage);
+    // The pages read at once share one crew for the threads each has beyond its own.
+    plan.read = classicPageReader(network, threadsAPage, pagesAtOnce * (threadsAPage - 1));
   } else {
     plan.readGrey = readingPageReader(network);
   }

@@ -17,7 +17,11 @@ PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
 // The same with a network still loading (which must outlive the function): each page is
 // cut and its glyphs encoded (on up to `threads` threads) before it waits for the network.
 // A page read with a network that failed to load throws std::runtime_error with the reason.
-PageReadFunction classicPageReader(const NetworkLoading& network, int threads = 1);
+// With `crewSize` helpers (a WorkCrew the function's copies share, started at once) a
+// page's share of lines is encoded and then evaluated by one task, on threads running
+// already; the outputs are the same.
+PageReadFunction classicPageReader(const NetworkLoading& network, int threads = 1,
+                                   int crewSize = 0);
 
 // The reading path with `evaluator` and `model` (both must outlive the function): the page
 // prepared, cut into glyphs by components and read through the model. Thread-safe.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,30 @@ TEST(ClassicPageReaderTest, EveryThreadCountReadsThePageAsTheClassicReadingDoes)
       });
   ASSERT_GT(expected.page.lines.size(), 20u);  // over 600 glyphs: up to 5 runs
   for (const int threads : {1, 2, 3, 8}) {
-    const PageText read = classicPageReader(loading, threads)(page, {});
-    EXPECT_EQ(read.text, expected.text) << threads << " threads";
-    EXPECT_EQ(tsvPage(read.result, 1), tsvPage(expected.page, 1)) << threads << " threads";
+    // Without a crew, with one helper for several shares, and with helpers to spare.
+    for (const int crew : {0, 1, 7}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, a crew of " + std::to_string(crew));
+      const PageText read = classicPageReader(loading, threads, crew)(page, {});
+      EXPECT_EQ(read.text, expected.text);
+      EXPECT_EQ(tsvPage(read.result, 1), tsvPage(expected.page, 1));
+      // The network still loading as the page is cut: every share waits for it.
+      const NetworkLoading late(net, RecognitionPass::kClassic, 1);
+      const PageText readLate = classicPageReader(late, threads, crew)(page, {});
+      EXPECT_EQ(readLate.text, expected.text);
+    }
+  }
+  // A network that does not load fails the page with its message, on the crew too.
+  const std::string missing = folder / "missing.net";
+  const NetworkLoading failed(missing, RecognitionPass::kClassic, 1);
+  std::string message;
+  ASSERT_FALSE(failed.wait(message));
+  for (const int crew : {0, 3}) {
+    try {
+      classicPageReader(failed, 4, crew)(page, {});
+      ADD_FAILURE() << "read with a crew of " << crew;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), message) << crew;
+    }
   }
 }
 
