@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "image/pix_conversion.h"
+
 namespace quillmark {
 
 namespace {
@@ -24,16 +26,8 @@ struct BoxaDeleter {
 std::vector<InkComponent> findInkComponents(const GreyImage& ink) {
   std::vector<InkComponent> components;
   if (ink.empty()) return components;
-  std::unique_ptr<PIX, PixDeleter> binary(pixCreate(ink.width(), ink.height(), 1));
+  std::unique_ptr<PIX, PixDeleter> binary(inkToPix(ink));
   if (!binary) return components;
-  l_uint32* row = pixGetData(binary.get());
-  const int wpl = pixGetWpl(binary.get());
-  const std::uint8_t* src = ink.data();
-  for (int y = 0; y < ink.height(); ++y, row += wpl) {
-    for (int x = 0; x < ink.width(); ++x) {
-      if (*src++ < 128) SET_DATA_BIT(row, x);
-    }
-  }
   PIXA* found = nullptr;
   std::unique_ptr<BOXA, BoxaDeleter> boxes(pixConnComp(binary.get(), &found, 8));
   std::unique_ptr<PIXA, PixaDeleter> parts(found);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "image/pix_conversion.h"
+
 namespace quillmark {
 
 namespace {
@@ -61,36 +63,6 @@ struct PixaDeleter {
   void operator()(PIXA* pixa) const { pixaDestroy(&pixa); }
 };
 
-PixPtr toPix(const GreyImage& image) {
-  PixPtr pix(pixCreate(image.width(), image.height(), 8));
-  if (!pix) return pix;
-  l_uint32* row = pixGetData(pix.get());
-  const int wpl = pixGetWpl(pix.get());
-  const std::uint8_t* src = image.data();
-  for (int y = 0; y < image.height(); ++y, row += wpl) {
-    for (int x = 0; x < image.width(); ++x) SET_DATA_BYTE(row, x, *src++);
-  }
-  return pix;
-}
-
-// 8-bit grey or 1-bit (1 = ink) to a grey image, ink black.
-GreyImage fromPix(PIX* pix) {
-  const int width = pixGetWidth(pix);
-  const int height = pixGetHeight(pix);
-  const bool binary = pixGetDepth(pix) == 1;
-  GreyImage image(width, height);
-  const l_uint32* row = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  std::uint8_t* dst = image.data();
-  for (int y = 0; y < height; ++y, row += wpl) {
-    for (int x = 0; x < width; ++x) {
-      *dst++ = binary ? (GET_DATA_BIT(row, x) ? 0 : 255)
-                      : static_cast<std::uint8_t>(GET_DATA_BYTE(row, x));
-    }
-  }
-  return image;
-}
-
 // Otsu's split of the page's grey levels: the dark class (ink) and the light one.
 struct Split {
   int threshold = 128;  // levels below are ink
@@ -106,8 +78,10 @@ struct Split {
 bool splitLevels(PIX* pix, Split& split) {
   const double pixels = static_cast<double>(pixGetWidth(pix)) * pixGetHeight(pix);
   const int factor = std::max(1, static_cast<int>(std::sqrt(pixels / 4e6)));
-  std::unique_ptr<NUMA, NumaDeleter> histogram(pixGetGrayHistogram(pix, factor));
-  if (!histogram) return false;
+  const std::vector<double> counts = greyHistogram(pix, factor);
+  std::unique_ptr<NUMA, NumaDeleter> histogram(numaCreate(static_cast<l_int32>(counts.size())));
+  if (counts.empty() || !histogram) return false;
+  for (double count : counts) numaAddNumber(histogram.get(), static_cast<l_float32>(count));
   l_int32 index = 0;
   if (numaSplitDistribution(histogram.get(), 0.0f, &index, &split.darkLevel, &split.lightLevel,
                             &split.darkCount, &split.lightCount, nullptr) != 0) {
@@ -230,7 +204,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
     return result;
   };
   if (page.empty()) return unprepared();
-  PixPtr grey = toPix(page);
+  PixPtr grey(greyToPix(page));
   Split split;
   if (!grey || !splitLevels(grey.get(), split)) return unprepared();
   if (!split.bothClasses() || split.lightLevel - split.darkLevel < kLeastContrast)
@@ -270,9 +244,9 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
       prepared.skewDegrees = angle;
     }
   }
-  prepared.grey = fromPix(levelled.get());
+  prepared.grey = pixToGrey(levelled.get());
   levelled.reset();
-  prepared.ink = fromPix(ink.get());
+  prepared.ink = pixToGrey(ink.get());
   return prepared;
 }
 
@@ -283,11 +257,11 @@ GreyImage enlargePage(const GreyImage& page, int factor) {
   if (width > 65535 || height > 65535 || width * height > (std::int64_t{1} << 26)) {
     return GreyImage();
   }
-  PixPtr pix = toPix(page);
+  PixPtr pix(greyToPix(page));
   if (!pix) return GreyImage();
   PixPtr large(
       pixScaleGrayLI(pix.get(), static_cast<l_float32>(factor), static_cast<l_float32>(factor)));
-  return large ? fromPix(large.get()) : GreyImage();
+  return large ? pixToGrey(large.get()) : GreyImage();
 }
 
 }  // namespace quillmark

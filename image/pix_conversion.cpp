@@ -1,0 +1,123 @@
+#include "image/pix_conversion.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+// Leptonica keeps a row in 32-bit words, the leftmost pixel in the most significant bits.
+constexpr int kBytesPerWord = 4;
+constexpr int kBitsPerWord = 32;
+
+}  // namespace
+
+Pix* greyToPix(const GreyImage& image) {
+  PIX* pix = pixCreateNoInit(image.width(), image.height(), 8);
+  if (pix == nullptr) return nullptr;
+  const int width = image.width();
+  const int wpl = pixGetWpl(pix);
+  l_uint32* row = pixGetData(pix);
+  const std::uint8_t* src = image.data();
+  for (int y = 0; y < image.height(); ++y, row += wpl, src += width) {
+    int x = 0;
+    int word = 0;
+    for (; x + kBytesPerWord <= width; x += kBytesPerWord, ++word) {
+      row[word] = (l_uint32{src[x]} << 24) | (l_uint32{src[x + 1]} << 16) |
+                  (l_uint32{src[x + 2]} << 8) | l_uint32{src[x + 3]};
+    }
+    if (x < width) {
+      l_uint32 last = 0;
+      for (int shift = 24; x < width; ++x, shift -= 8) last |= l_uint32{src[x]} << shift;
+      row[word] = last;
+    }
+  }
+  return pix;
+}
+
+Pix* inkToPix(const GreyImage& image) {
+  PIX* pix = pixCreateNoInit(image.width(), image.height(), 1);
+  if (pix == nullptr) return nullptr;
+  const int width = image.width();
+  const int wpl = pixGetWpl(pix);
+  l_uint32* row = pixGetData(pix);
+  const std::uint8_t* src = image.data();
+  for (int y = 0; y < image.height(); ++y, row += wpl, src += width) {
+    for (int x = 0; x < width; x += kBitsPerWord) {
+      const int end = std::min(width - x, kBitsPerWord);
+      l_uint32 bits = 0;
+      for (int i = 0; i < end; ++i) bits |= l_uint32{src[x + i] < 128} << (31 - i);
+      row[x / kBitsPerWord] = bits;
+    }
+  }
+  return pix;
+}
+
+GreyImage pixToGrey(Pix* pix) {
+  const int depth = pixGetDepth(pix);
+  if (depth != 8 && depth != 1) return GreyImage();
+  const int width = pixGetWidth(pix);
+  const int height = pixGetHeight(pix);
+  GreyImage image(width, height);
+  const l_uint32* row = pixGetData(pix);
+  const int wpl = pixGetWpl(pix);
+  std::uint8_t* dst = image.data();
+  for (int y = 0; y < height; ++y, row += wpl, dst += width) {
+    if (depth == 8) {
+      for (int x = 0; x < width; ++x) {
+        dst[x] = static_cast<std::uint8_t>(row[x / kBytesPerWord] >> (24 - 8 * (x % 4)));
+      }
+      continue;
+    }
+    // The image starts as paper: only words holding ink are looked at.
+    for (int x = 0; x < width; x += kBitsPerWord) {
+      const l_uint32 bits = row[x / kBitsPerWord];
+      if (bits == 0) continue;
+      const int end = std::min(width - x, kBitsPerWord);
+      for (int i = 0; i < end; ++i) {
+        if ((bits >> (31 - i)) & 1u) dst[x + i] = 0;
+      }
+    }
+  }
+  return image;
+}
+
+std::vector<double> greyHistogram(Pix* pix, int factor) {
+  if (pixGetDepth(pix) != 8 || factor < 1) return {};
+  const int width = pixGetWidth(pix);
+  const int height = pixGetHeight(pix);
+  const int wpl = pixGetWpl(pix);
+  const l_uint32* data = pixGetData(pix);
+  // Four tallies, so that a run of one level (the paper) does not wait on one counter.
+  std::vector<std::uint64_t> tallies(4 * 256, 0);
+  for (int y = 0; y < height; y += factor) {
+    const l_uint32* row = data + static_cast<std::size_t>(y) * wpl;
+    if (factor == 1) {
+      int x = 0;
+      for (; x + kBytesPerWord <= width; x += kBytesPerWord) {
+        const l_uint32 word = row[x / kBytesPerWord];
+        ++tallies[word >> 24];
+        ++tallies[256 + ((word >> 16) & 0xff)];
+        ++tallies[512 + ((word >> 8) & 0xff)];
+        ++tallies[768 + (word & 0xff)];
+      }
+      for (; x < width; ++x) ++tallies[(row[x / kBytesPerWord] >> (24 - 8 * (x % 4))) & 0xff];
+      continue;
+    }
+    for (int x = 0; x < width; x += factor) {
+      ++tallies[(row[x / kBytesPerWord] >> (24 - 8 * (x % 4))) & 0xff];
+    }
+  }
+  std::vector<double> counts(256);
+  for (int level = 0; level < 256; ++level) {
+    counts[level] = static_cast<double>(tallies[level]) + tallies[256 + level] +
+                    tallies[512 + level] + tallies[768 + level];
+  }
+  return counts;
+}
+
+}  // namespace quillmark
