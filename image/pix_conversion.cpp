@@ -68,7 +68,15 @@ GreyImage pixToGrey(Pix* pix) {
   std::uint8_t* dst = image.data();
   for (int y = 0; y < height; ++y, row += wpl, dst += width) {
     if (depth == 8) {
-      for (int x = 0; x < width; ++x) {
+      int x = 0;
+      for (; x + kBytesPerWord <= width; x += kBytesPerWord) {
+        const l_uint32 word = row[x / kBytesPerWord];
+        dst[x] = static_cast<std::uint8_t>(word >> 24);
+        dst[x + 1] = static_cast<std::uint8_t>(word >> 16);
+        dst[x + 2] = static_cast<std::uint8_t>(word >> 8);
+        dst[x + 3] = static_cast<std::uint8_t>(word);
+      }
+      for (; x < width; ++x) {
         dst[x] = static_cast<std::uint8_t>(row[x / kBytesPerWord] >> (24 - 8 * (x % 4)));
       }
       continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -18,36 +19,62 @@ double clamp(double value, double low, double high) {
   return std::min(high, std::max(low, value));
 }
 
-// Fractions of source pixel `p` covered by the cells of a grid laid over [origin,
-// origin + span) in `cells` equal parts, written as (cell, weight) pairs.
-struct Overlap {
-  int cell;
-  double weight;
-};
+// Fractions of source pixels covered by the cells of a grid laid over [origin, origin +
+// span) in `cells` equal parts: pixel `first + i` covers the (cell, weight) pairs
+// [start[i], start[i + 1]).
+struct Overlaps {
+  std::vector<int> start;
+  std::vector<int> cell;
+  std::vector<double> weight;
 
-void overlaps(int p, double origin, double span, int cells, std::vector<Overlap>& out) {
-  out.clear();
-  const double step = span / cells;
-  const double low = (p - origin) / step;
-  const double high = (p + 1 - origin) / step;
-  for (int cell = std::max(0, static_cast<int>(low)); cell < cells && cell < high; ++cell) {
-    const double covered = std::min<double>(high, cell + 1) - std::max<double>(low, cell);
-    if (covered > 0) out.push_back({cell, covered});
-  }
-}
-
-// Whether the pixel belongs to the glyph: with the glyph's own ink given, its pixels and
-// those touching them (the grey edge around the binarised ink); otherwise all of the box.
-bool ownsPixel(const GlyphView& glyph, int x, int y) {
-  if (glyph.own == nullptr) return true;
-  const int ox = x - glyph.box.left;
-  const int oy = y - glyph.box.top;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if (glyph.own->at(ox + dx, oy + dy) == 0) return true;
+  void measure(int first, int count, double origin, double span, int cells) {
+    start.assign(1, 0);
+    cell.clear();
+    weight.clear();
+    const double step = span / cells;
+    for (int p = first; p < first + count; ++p) {
+      const double low = (p - origin) / step;
+      const double high = (p + 1 - origin) / step;
+      for (int c = std::max(0, static_cast<int>(low)); c < cells && c < high; ++c) {
+        const double covered = std::min<double>(high, c + 1) - std::max<double>(low, c);
+        if (covered > 0) {
+          cell.push_back(c);
+          weight.push_back(covered);
+        }
+      }
+      start.push_back(static_cast<int>(cell.size()));
     }
   }
-  return false;
+};
+
+// Which pixels of the box belong to the glyph, row by row: with the glyph's own ink given,
+// its pixels and those touching them (the grey edge around the binarised ink); otherwise
+// all of the box.
+std::vector<unsigned char> ownedPixels(const GlyphView& glyph) {
+  const int width = glyph.box.width();
+  const int height = glyph.box.height();
+  std::vector<unsigned char> owned(static_cast<std::size_t>(width) * height, 1);
+  if (glyph.own == nullptr) return owned;
+  // The own ink with a blank border, then spread a pixel across and a pixel down.
+  const int padded = width + 2;
+  std::vector<unsigned char> ink(static_cast<std::size_t>(padded) * (height + 2));
+  for (int y = -1; y <= height; ++y) {
+    for (int x = -1; x <= width; ++x) {
+      ink[static_cast<std::size_t>(y + 1) * padded + (x + 1)] = glyph.own->at(x, y) == 0;
+    }
+  }
+  std::vector<unsigned char> across(static_cast<std::size_t>(width) * (height + 2));
+  for (int y = 0; y < height + 2; ++y) {
+    const unsigned char* row = &ink[static_cast<std::size_t>(y) * padded];
+    unsigned char* out = &across[static_cast<std::size_t>(y) * width];
+    for (int x = 0; x < width; ++x) out[x] = row[x] | row[x + 1] | row[x + 2];
+  }
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* above = &across[static_cast<std::size_t>(y) * width];
+    unsigned char* out = &owned[static_cast<std::size_t>(y) * width];
+    for (int x = 0; x < width; ++x) out[x] = above[x] | above[x + width] | above[x + 2 * width];
+  }
+  return owned;
 }
 
 }  // namespace
@@ -78,13 +105,23 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   // Paper is the lightest level around the box, ink the darkest inside it.
   int paper = 0;
   int ink = 255;
+  const bool framed =
+      box.left >= 1 && box.top >= 1 && box.right < grey.width() && box.bottom < grey.height();
   for (int y = box.top - 1; y <= box.bottom; ++y) {
+    const bool inside = y >= box.top && y < box.bottom;
+    if (framed) {
+      const std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * grey.width();
+      paper = std::max({paper, int{row[box.left - 1]}, int{row[box.right]}});
+      for (int x = box.left; x < box.right; ++x) {
+        paper = std::max(paper, int{row[x]});
+        if (inside) ink = std::min(ink, int{row[x]});
+      }
+      continue;
+    }
     for (int x = box.left - 1; x <= box.right; ++x) {
       const int level = grey.at(x, y);
       paper = std::max(paper, level);
-      if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) {
-        ink = std::min(ink, level);
-      }
+      if (x >= box.left && x < box.right && inside) ink = std::min(ink, level);
     }
   }
   const double contrast = std::max(paper - ink, kLeastContrast);
@@ -93,20 +130,27 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   const double side = std::max(box.width(), box.height());
   const double originX = box.left + (box.width() - side) / 2.0;
   const double originY = box.top + (box.height() - side) / 2.0;
-  std::vector<std::vector<Overlap>> columns(static_cast<std::size_t>(box.width()));
-  for (int x = box.left; x < box.right; ++x) {
-    overlaps(x, originX, side, grid_, columns[static_cast<std::size_t>(x - box.left)]);
-  }
-  std::vector<Overlap> rows;
+  Overlaps columns, rows;
+  columns.measure(box.left, box.width(), originX, side, grid_);
+  rows.measure(box.top, box.height(), originY, side, grid_);
+  const std::vector<unsigned char> owned = ownedPixels(glyph);
+  const int width = box.width();
   for (int y = box.top; y < box.bottom; ++y) {
-    overlaps(y, originY, side, grid_, rows);
+    const int r = y - box.top;
+    const unsigned char* ownedRow = &owned[static_cast<std::size_t>(r) * width];
     for (int x = box.left; x < box.right; ++x) {
-      if (!ownsPixel(glyph, x, y)) continue;
-      const double darkness = clamp((paper - grey.at(x, y)) / contrast, 0.0, 1.0);
+      const int c = x - box.left;
+      if (!ownedRow[c]) continue;
+      // Paper and anything lighter add nothing.
+      const int level = grey.at(x, y);
+      if (level >= paper) continue;
+      const double darkness = clamp((paper - level) / contrast, 0.0, 1.0);
       if (darkness == 0.0) continue;
-      for (const Overlap& row : rows) {
-        for (const Overlap& column : columns[static_cast<std::size_t>(x - box.left)]) {
-          inputs[row.cell * grid_ + column.cell] += darkness * row.weight * column.weight;
+      for (int i = rows.start[r]; i < rows.start[r + 1]; ++i) {
+        double* gridRow = inputs + rows.cell[i] * grid_;
+        const double rowWeight = rows.weight[i];
+        for (int j = columns.start[c]; j < columns.start[c + 1]; ++j) {
+          gridRow[columns.cell[j]] += darkness * rowWeight * columns.weight[j];
         }
       }
     }
