@@ -425,7 +425,9 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   const int dot = 5 * line.stroke / 2;
 
   for (std::size_t i = 0; i < n; ++i) {
-    if (!isMark[i]) continue;
+    // No glyph has a part of its own below the baseline: a mark there (an underscore
+    // under a descender) stacks on nothing.
+    if (!isMark[i] || boxes[i].top >= line.baseline) continue;
     int partner = -1;
     double bestShare = 0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -475,8 +477,12 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       const Box& outer = boxes[j];
       if (j == i || outer.width() * outer.height() <= inner.width() * inner.height()) continue;
       // A part lower than the letters crossing into a larger one's box (kerned
-      // neighbours are letters and only touch corners), or lying mostly within it.
-      const bool crossing = 10 * inner.height() <= 7 * line.xHeight &&
+      // neighbours are letters and only touch corners), or lying mostly within it. An
+      // underscore under a descender ('config_v2') lies below the baseline, mostly
+      // beyond the letter's columns.
+      const bool below =
+          inner.top >= line.baseline && 2 * horizontalOverlap(inner, outer) < inner.width();
+      const bool crossing = 10 * inner.height() <= 7 * line.xHeight && !below &&
                             horizontalOverlap(inner, outer) > 0 &&
                             verticalOverlap(inner, outer) > 0;
       if (crossing || (2 * horizontalOverlap(inner, outer) >= inner.width() &&

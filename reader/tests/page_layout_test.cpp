@@ -63,6 +63,8 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
        1},
       {"hyphen narrower than half an x-height",
        [b](GreyImage& p, int x) { fill(p, x, b - 12, 8, 2); }, 1, 1},
+      {"underscore under a descender",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 3, 25), fill(p, x + 1, b + 6, 16, 2); }, 2, 1},
       {"hyphen of small type read enlarged", [b](GreyImage& p, int x) { fill(p, x, b - 12, 7, 4); },
        1, 1},
       {"dot halfway up with no dot below", [b](GreyImage& p, int x) { fill(p, x, b - 12, 3, 3); },
