@@ -46,6 +46,7 @@ std::atomic<std::vector<std::vector<std::vector<int>>>*> shareLog{nullptr};
 // A new share of a layer is taken only when it makes the slowest member this much faster:
 // measures vary, and a strip that changes hands costs its new member a cold cache.
 constexpr double kWorthMoving = 0.97;
+constexpr int kFirstBalance = 32;
 
 int stripsOf(int size) {
   return (size + PackedLayer::kStrip - 1) / PackedLayer::kStrip;
@@ -101,6 +102,12 @@ double slowestOf(const std::vector<int>& count, const std::vector<double>& cost)
   return slowest;
 }
 
+// Asks for the lines of n values at once, ahead of a sweep that reads them one after the
+// other: values other members have just written come from their caches, each a long way off.
+void fetchAhead(const double* values, int n) {
+  for (int i = 0; i < n; i += 64 / static_cast<int>(sizeof(double))) __builtin_prefetch(values + i);
+}
+
 // The middle one of n values (spoiling their order); n > 0.
 double middleOf(std::uint32_t* values, int n) {
   std::nth_element(values, values + n / 2, values + n);
@@ -114,21 +121,26 @@ void cpuRelax() {
 #endif
 }
 
-// Members wait here for each other: a dissemination barrier. In round r member m tells
+// Members wait here for each other, and no cache line is written by more than one member (a
+// shared counter costs a transfer of its line per member, one after the other). A team of up
+// to kFlatMembers posts its arrival in a word of its own that all the others watch: one
+// transfer between the last arrival and everyone's leaving, where a line takes 150 to 400 ns
+// from one processor of this machine to another. A larger team uses a dissemination barrier,
+// as watching every member costs each waiter a line per member: in round r member m tells
 // member m + 2^r and waits to hear from member m - 2^r, so after log2(members) rounds each has
-// heard from all, and no cache line is written by more than one member (a shared counter
-// costs a transfer of its line per member, one after the other). The phases between two waits
-// last microseconds, so a member spins first; one that waits longer (a busy machine) sleeps
-// until its partner arrives.
+// heard from all. The phases between two waits last microseconds, so a member spins first; one
+// that waits longer (a busy machine) sleeps until the member it waits for arrives.
 class Barrier {
  public:
   static constexpr int kMaxMembers = kMaxTeamSize;
+  static constexpr int kFlatMembers = 8;
 
   // Only while no member waits.
   void reset(int count) {
     count_ = count;
     for (Member& member : members_) {
       member.passed = 0;
+      member.arrived.word.store(0, std::memory_order_relaxed);
       for (Flag& flag : member.heard) flag.word.store(0, std::memory_order_relaxed);
     }
   }
@@ -137,6 +149,11 @@ class Barrier {
     if (count_ <= 1) return;
     Member& me = members_[m];
     const unsigned target = 2u * ++me.passed;  // flag words count passes twice; bit 0: asleep
+    if (count_ <= kFlatMembers) {
+      if (me.arrived.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(me.arrived);
+      awaitAll(m, target);
+      return;
+    }
     for (int round = 0, distance = 1; distance < count_; ++round, distance *= 2) {
       Flag& partner = members_[(m + distance) % count_].heard[round];
       if (partner.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(partner);
@@ -153,7 +170,8 @@ class Barrier {
     std::atomic<unsigned> word{0};
   };
   struct Member {
-    Flag heard[kRounds];  // written by this round's partner, read by this member
+    Flag arrived;         // in a small team: written by this member, read by the others
+    Flag heard[kRounds];  // in a large one: written by this round's partner, read by this member
     alignas(64) unsigned passed = 0;
   };
 
@@ -162,11 +180,35 @@ class Barrier {
     return static_cast<int>((word & ~1u) - target) >= 0;
   }
 
+  // Until every other member's arrival word shows this pass: all words read at once, as each
+  // is a transfer from another processor.
+  void awaitAll(int m, unsigned target) {
+    for (int spins = 0;; ++spins) {
+      int late = -1;
+      for (int other = 0; other < count_; ++other) {
+        if (other != m &&
+            !reached(members_[other].arrived.word.load(std::memory_order_acquire), target)) {
+          late = other;
+        }
+      }
+      if (late < 0) return;
+      if (spins < kSpins) {
+        cpuRelax();
+      } else {
+        sleepUntil(members_[late].arrived, target);
+      }
+    }
+  }
+
   static void await(Flag& flag, unsigned target) {
     for (int spins = 0; spins < kSpins; ++spins) {
       if (reached(flag.word.load(std::memory_order_acquire), target)) return;
       cpuRelax();
     }
+    sleepUntil(flag, target);
+  }
+
+  static void sleepUntil(Flag& flag, unsigned target) {
     unsigned word = flag.word.load(std::memory_order_acquire);
     while (!reached(word, target)) {
       // Marked asleep, or the partner came first (the exchange fails and shows its pass).
@@ -377,6 +419,7 @@ struct TrainingTeam::Shared {
   // The caller's, on a line of their own (it writes them every presentation).
   struct alignas(64) Pace {
     int sinceBalance = 0;       // presentations since the shares last followed the speeds
+    int balances = 0;           // times they did since the members started
     std::uint64_t lastEnd = 0;  // when the caller's last presentation ended; 0: not timed
   } pace;
   // Two jobs in turn: the caller posts the next while slow members may still read the last.
@@ -468,6 +511,9 @@ struct TrainingTeam::Shared {
     if (members == 1) {
       packed.computeErrors(job.desired);
     } else {
+      if (job.next) fetchAhead(job.next, packed.layers[0].sources);
+      fetchAhead(job.desired, packed.layers[top].size);
+      fetchAhead(packed.layers[top].output[c].data(), packed.layers[top].size);
       // Every member computes all the output errors for its own sums, and sums over its own
       // copy of the rows above: nothing another member writes is read until the updates.
       double* errors = outputErrors[m].data();
@@ -481,13 +527,21 @@ struct TrainingTeam::Shared {
           packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
                                       job.momentum);
         });
-        if (l > 0) meet();  // the next layer down sums over all of these errors
+        if (l > 0) {
+          meet();  // the next layer down sums over all of these errors
+          fetchAhead(packed.layers[l].error.data(), packed.layers[l].size);
+        }
       }
     }
     // A member's first update needs only its own errors; every further layer waits for all
     // the values below it, and for every read of its weights by the error sums.
     for (int l = 0; l <= top; ++l) {
-      if (l > 0) meet();
+      if (l > 0) {
+        meet();
+        if (job.next && members > 1) {
+          fetchAhead(packed.layers[l - 1].output[1 - c].data(), packed.layers[l - 1].size);
+        }
+      }
       guarded([&] {
         packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
       });
@@ -761,8 +815,13 @@ void TrainingTeam::step(const double* desired, const double* input, const double
   // The others read the job's copy of the value set, not packed.current.
   if (nextInput) packed_.current = 1 - job.slot;
   if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
+  // The first time soon after the start (32 presentations warm the caches), then at twice the
+  // distance each time up to the full one.
   const int balanceEvery = rebalanceSteps.load(std::memory_order_relaxed);
-  if (shared.members > 1 && balanceEvery > 0 && ++shared.pace.sinceBalance >= balanceEvery) {
+  const int balances = std::min(shared.pace.balances, 3);
+  if (shared.members > 1 && balanceEvery > 0 &&
+      ++shared.pace.sinceBalance >= std::min(balanceEvery, kFirstBalance << balances)) {
+    ++shared.pace.balances;
     rebalance();
   }
   const double seconds =

@@ -473,6 +473,34 @@ TEST_F(EveryNetworkSplits, MembersKeepAProcessorEachWhileTheyTrain) {
   EXPECT_EQ(static_cast<int>(processors.size()), threads);
 }
 
+// More members than processors: they take turns, so that most waits end asleep, in a team
+// whose members each watch all the others and in a larger one that meets in rounds.
+TEST_F(EveryNetworkSplits, MembersThatShareProcessorsSleepAndTrainLikeOne) {
+  cpu_set_t before;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof two, &two), 0);
+  const Shape shape{{20, 70, 30, 9}, 4, 3, 0.3, 0.5};
+  auto reference = makeNetwork(shape.sizes, 3);
+  TrainingSet referenceSet = makeSet(20, 9, shape.pairs);
+  train(*reference, referenceSet, 1, shape.epochs, shape.rate, shape.momentum);
+  for (int threads : {3, 8, 12}) {
+    SCOPED_TRACE(threads);
+    auto net = makeNetwork(shape.sizes, 3);
+    TrainingSet set = makeSet(20, 9, shape.pairs);
+    EXPECT_EQ(train(*net, set, threads, shape.epochs, shape.rate, shape.momentum), "");
+    expectSameState(*net, *reference);
+  }
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof before, &before), 0);
+}
+
 // Members are pinned to processors while they train; the caller's own affinity comes back,
 // after a whole training and after one an exception ends.
 TEST_F(EveryNetworkSplits, TrainingGivesTheCallerItsProcessorsBack) {
