@@ -1,8 +1,9 @@
 // Where the time of a one-page `quillmark ocr --classic` call goes. Runs the tool on the
 // page as a whole process (the figure a user sees), times the tool's start alone (a call
 // that only prints its usage), then repeats the call's steps in this process, each timed
-// on its own: load the network (the library's reader, the tool's check of the links,
-// packing it for evaluation), free its objects, decode the page, segment it, scale and
+// on its own: load the network (read straight into the evaluator, as the tool reads a file
+// in the writer's layout; and through the library's objects: the reader, the tool's check
+// of the links, packing, freeing them), decode the page, segment it, scale and
 // encode its glyphs, evaluate the network on them, the rest of the reading (outputs to
 // characters, words and boxes) and write the text. Prints one table of medians.
 // Usage: ocr_call_split TOOL NET PAGE [RUNS]
@@ -29,6 +30,7 @@
 #include "engine/glyph_scaler.h"
 #include "engine/page_segmenter.h"
 #include "image/cimage.h"
+#include "neuralnet/evaluator_file.h"
 #include "neuralnet/two_layer_network.h"
 #include "reader/classic_reading.h"
 
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 21;
   const std::string output = "/dev/null";
 
-  std::vector<double> whole, start, read, check, pack, load, decode, segment, scale, evaluate, rest,
-      write, release;
+  std::vector<double> whole, start, straight, read, check, pack, load, decode, segment, scale,
+      evaluate, rest, write, release;
   std::size_t glyphs = 0;
   std::string text;
   for (int run = 0; run < runs; ++run) {
@@ -103,8 +105,19 @@ int main(int argc, char** argv) {
     }));
     start.push_back(millisecondsOf([&] { runTool({tool, "--help"}); }));
 
-    // The tool's load step by step: the library's reader, the tool's check of the links,
-    // packing for evaluation; the network objects are freed once packed.
+    // The tool's load: the file read straight into the evaluator, with the tool's checks.
+    // Then the load of a file in another layout step by step: the library's reader, the
+    // tool's check of the links, packing for evaluation; the network objects are freed once
+    // packed.
+    straight.push_back(millisecondsOf([&] {
+      vadov::EvaluatorFile file;
+      std::string why;
+      if (cli::readRecognitionEvaluator(net, why, cli::RecognitionPass::kClassic, file) !=
+          cli::EvaluatorRead::kRead) {
+        fail("the network is not read straight into an evaluator: " + why);
+      }
+      const cli::NetworkEvaluator evaluator(std::move(file.evaluator));
+    }));
     std::unique_ptr<vadov::TwoLayerNetwork> network;
     read.push_back(millisecondsOf([&] { network.reset(new vadov::TwoLayerNetwork(net.c_str())); }));
     std::string error;
@@ -156,22 +169,16 @@ int main(int argc, char** argv) {
     text = result.text;
   }
 
-  const double steps = median(start) + median(load) + median(decode) + median(segment) +
-                       median(scale) + median(evaluate) + median(rest) + median(write) +
-                       median(release);
+  const double steps = median(start) + median(straight) + median(decode) + median(segment) +
+                       median(scale) + median(evaluate) + median(rest) + median(write);
   std::printf("one-page ocr --classic: %s, %zu glyphs, %d runs, load average %s\n\n", page.c_str(),
               glyphs, runs, loadAverage().c_str());
   std::printf(
       "Steps one after the other on one thread; the call itself loads the network\n"
-      "beside the page, frees its objects there, and shares a page's glyphs among\n"
-      "the threads left idle.\n\n");
+      "beside the page and shares a page's glyphs among the threads left idle.\n\n");
   std::printf("| step | ms (median) |\n|---|---|\n");
   std::printf("| start (the tool printing its usage) | %.2f |\n", median(start));
-  std::printf("| load the network | %.2f |\n", median(load));
-  std::printf("| - the library's reader | %.2f |\n", median(read));
-  std::printf("| - the tool's checks | %.2f |\n", median(check));
-  std::printf("| - packing for evaluation | %.2f |\n", median(pack));
-  std::printf("| free the network objects | %.2f |\n", median(release));
+  std::printf("| load the network (read straight into the evaluator) | %.2f |\n", median(straight));
   std::printf("| decode the page | %.2f |\n", median(decode));
   std::printf("| segment | %.2f |\n", median(segment));
   std::printf("| scale and encode the glyphs | %.2f |\n", median(scale));
@@ -180,5 +187,10 @@ int main(int argc, char** argv) {
   std::printf("| write | %.2f |\n", median(write));
   std::printf("| sum of the steps | %.2f |\n", steps);
   std::printf("| whole call (a process) | %.2f |\n", median(whole));
+  std::printf("| a file in another layout: load through the network | %.2f |\n", median(load));
+  std::printf("| - the library's reader | %.2f |\n", median(read));
+  std::printf("| - the tool's checks | %.2f |\n", median(check));
+  std::printf("| - packing for evaluation | %.2f |\n", median(pack));
+  std::printf("| - then freeing the network objects | %.2f |\n", median(release));
   return text.empty() ? 1 : 0;
 }
