@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 #include "image/codec.h"
 #include "image/image_header.h"
@@ -106,6 +111,51 @@ PIX* opaqueRgb(PIX* pix) {
   return rgb.release();
 }
 
+// One row of 32-bit pixels as R, G, B bytes, what extractRGBValues gives without a library
+// call per pixel; returns the end of what it wrote.
+std::uint8_t* rgbRowBytes(const l_uint32* pixels, l_int32 from, l_int32 width, std::uint8_t* dst) {
+  for (l_int32 x = from; x < width; ++x) {
+    const l_uint32 pixel = pixels[x];
+    *dst++ = static_cast<std::uint8_t>(pixel >> L_RED_SHIFT);
+    *dst++ = static_cast<std::uint8_t>(pixel >> L_GREEN_SHIFT);
+    *dst++ = static_cast<std::uint8_t>(pixel >> L_BLUE_SHIFT);
+  }
+  return dst;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QUILLMARK_RGB_SHUFFLE 1
+// Four pixels a step, one byte shuffle each: a page's copy a byte at a time took as long as
+// segmenting it. Each step stores 16 bytes of which the next overwrites the last 4, so the
+// steps stop while two more pixels are left in the row.
+__attribute__((target("ssse3"))) std::uint8_t* rgbRowShuffled(const l_uint32* pixels, l_int32 width,
+                                                              std::uint8_t* dst) {
+  const int r = 3 - L_RED_SHIFT / 8;  // the channels' bytes within a little-endian pixel
+  const int g = 3 - L_GREEN_SHIFT / 8;
+  const int b = 3 - L_BLUE_SHIFT / 8;
+  const __m128i order =
+      _mm_setr_epi8(static_cast<char>(3 - r), static_cast<char>(3 - g), static_cast<char>(3 - b),
+                    static_cast<char>(7 - r), static_cast<char>(7 - g), static_cast<char>(7 - b),
+                    static_cast<char>(11 - r), static_cast<char>(11 - g), static_cast<char>(11 - b),
+                    static_cast<char>(15 - r), static_cast<char>(15 - g), static_cast<char>(15 - b),
+                    -1, -1, -1, -1);
+  l_int32 x = 0;
+  for (; x + 6 <= width; x += 4, dst += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(four, order));
+  }
+  return rgbRowBytes(pixels, x, width, dst);
+}
+#endif
+
+std::uint8_t* rgbRow(const l_uint32* pixels, l_int32 width, std::uint8_t* dst) {
+#if QUILLMARK_RGB_SHUFFLE
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) return rgbRowShuffled(pixels, width, dst);
+#endif
+  return rgbRowBytes(pixels, 0, width, dst);
+}
+
 }  // namespace
 
 // Leptonica needs no start or stop, only its message settings, made once before the
@@ -146,15 +196,7 @@ bool decodeImageFile(const char* path, Raster& out) {
   const l_uint32* row = pixGetData(rgb.get());
   const l_int32 wpl = pixGetWpl(rgb.get());
   std::uint8_t* dst = out.rgb.data();
-  // What extractRGBValues gives, without a library call per pixel.
-  for (l_int32 y = 0; y < height; ++y, row += wpl) {
-    for (l_int32 x = 0; x < width; ++x) {
-      const l_uint32 pixel = row[x];
-      *dst++ = static_cast<std::uint8_t>(pixel >> L_RED_SHIFT);
-      *dst++ = static_cast<std::uint8_t>(pixel >> L_GREEN_SHIFT);
-      *dst++ = static_cast<std::uint8_t>(pixel >> L_BLUE_SHIFT);
-    }
-  }
+  for (l_int32 y = 0; y < height; ++y, row += wpl) dst = rgbRow(row, width, dst);
   return true;
 }
 

@@ -44,15 +44,20 @@ class ImageFilesTest : public ::testing::Test {
 };
 
 TEST_F(ImageFilesTest, SavedImageLoadsBackUnchanged) {
-  CImage original;
-  makeColourful(original, 7, 5);  // odd width: BMP rows are padded
-  for (const char* name :
-       {"a.bmp", "b.png", "c.BMP", "d.Png", "e.tif", "f.tiff", "g.ppm", "h.pnm"}) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(original.Save(folder.file(name).c_str()));
-    CImage loaded;
-    ASSERT_TRUE(loaded.Load(folder.file(name).c_str()));
-    expectSamePixels(original, loaded);
+  // Odd widths (BMP rows are padded), and rows of whole groups of four pixels and of fewer.
+  const int sizes[][2] = {{7, 5}, {8, 3}, {1, 1}, {3, 2}, {13, 4}};
+  for (const auto& size : sizes) {
+    CImage original;
+    makeColourful(original, size[0], size[1]);
+    for (const char* name :
+         {"a.bmp", "b.png", "c.BMP", "d.Png", "e.tif", "f.tiff", "g.ppm", "h.pnm"}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(size[0]) + "x" +
+                   std::to_string(size[1]));
+      ASSERT_TRUE(original.Save(folder.file(name).c_str()));
+      CImage loaded;
+      ASSERT_TRUE(loaded.Load(folder.file(name).c_str()));
+      expectSamePixels(original, loaded);
+    }
   }
 }
 
