@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "neuralnet/activation.h"
@@ -24,10 +25,14 @@
 namespace vadov {
 namespace {
 
-// Neurons are kept in strips of 8; within a strip, source by source, the strip's 8 weights
-// (one cache line). Row `sources` of every strip is zeros: the filler of the sparse sums.
-constexpr int kStrip = 8;
-// Rows computed together, sharing every weight they load.
+// Neurons are kept in strips of kSub; within a strip, source by source, the strip's 8
+// weights (one cache line). A dense pass sums one strip for up to kGroup rows, sharing every
+// weight it loads. A sparse pass sums up to kWide strips of one row at once (ten registers
+// of four lanes) over the sources of value 1 among kChunk sources (one mask word): the
+// chunk's weights (20 KB) stay in the nearest cache while the rows of a block pass.
+constexpr int kSub = 8;
+constexpr int kWide = 5;
+constexpr int kChunk = 64;
 constexpr int kGroup = 4;
 // Rows taken through all layers before the next ones: their values stay in the caches.
 constexpr int kBlock = 64;
@@ -35,84 +40,96 @@ constexpr int kBlock = 64;
 struct PackedWeights {
   int sources = 0;
   int size = 0;
-  int strips = 0;
-  std::vector<double> storage;         // the strips from `offset` on, cache line aligned:
-  std::size_t offset = 0;              // strips x (sources + 1) x kStrip
-  std::vector<double> bias;            // strips x kStrip, 0 where there is none
+  int strips = 0;  // of kSub neurons
+  int padded = 0;  // strips x kSub: the sums kept per row
+  int chunks = 0;  // of kChunk sources, at least one
+  std::vector<double> storage;  // the strips from `offset` on, cache line aligned: strips x
+  std::size_t offset = 0;       // sources x kSub, 0 for the neurons past `size`
+  std::vector<double> bias;            // padded, 0 where there is none
   std::vector<unsigned char> hasBias;  // size
   ActivationFunction function = nullptr;
   bool finite = true;  // every weight finite: a zero input adds nothing to any sum
 
-  std::size_t stripLength() const { return static_cast<std::size_t>(sources + 1) * kStrip; }
+  std::size_t stripLength() const { return static_cast<std::size_t>(sources) * kSub; }
   const double* strip(int s) const { return storage.data() + offset + s * stripLength(); }
   double* strip(int s) { return storage.data() + offset + s * stripLength(); }
 };
 
+inline int lowestBit(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(bits);
+#else
+  int i = 0;
+  while ((bits & 1) == 0) bits >>= 1, ++i;
+  return i;
+#endif
+}
+
 // Sums of R rows over one strip: sum_i weight[i] * x[r][i], each lane from 0 in source
 // order, as SimpleNeuron::calculateOutput sums.
 template <int R>
-void denseSums(const double* w, int sources, const double* x, int xStride, double* sums,
-               int sumStride) {
-  double acc[R][kStrip] = {};
-  for (int i = 0; i < sources; ++i, w += kStrip) {
+void denseSums(const double* w, int sources, const double* const* x, double* const* sums) {
+  double acc[R][kSub] = {};
+  for (int i = 0; i < sources; ++i, w += kSub) {
     for (int r = 0; r < R; ++r) {
-      const double v = x[r * xStride + i];
-      for (int q = 0; q < kStrip; ++q) acc[r][q] = acc[r][q] + w[q] * v;
+      const double v = x[r][i];
+      for (int q = 0; q < kSub; ++q) acc[r][q] = acc[r][q] + w[q] * v;
     }
   }
-  for (int r = 0; r < R; ++r) std::copy(acc[r], acc[r] + kStrip, sums + r * sumStride);
+  for (int r = 0; r < R; ++r) std::copy(acc[r], acc[r] + kSub, sums[r]);
 }
 
-// The same sums for rows of 0 and 1 over finite weights: w * 1 is w, and w * 0 a zero that
-// leaves a sum (never -0, as it starts at +0) unchanged. `offsets` holds, for each row, the
-// strip offsets of its sources of value 1 in order, filled up to `length` with the zero row.
-template <int R>
-void sparseSums(const double* w, const int* offsets, int length, double* sums, int sumStride) {
-  double acc[R][kStrip] = {};
-  for (int k = 0; k < length; ++k) {
-    for (int r = 0; r < R; ++r) {
-      const double* p = w + offsets[r * length + k];
-      for (int q = 0; q < kStrip; ++q) acc[r][q] = acc[r][q] + p[q];
+// The same sums for one row of 0s and 1s over finite weights, `count` strips `stride` apart
+// and one chunk of sources (from w on): w * 1 is w, and w * 0 a zero that leaves a sum
+// (never -0, as it starts at +0) unchanged, so only the sources whose bit is set are added,
+// in order. The first chunk starts the sums at +0, the others go on from `sums`.
+void sparseSums(const double* w, std::size_t stride, int count, std::uint64_t bits, bool first,
+                double* sums) {
+  if (first) std::fill(sums, sums + count * kSub, 0.0);
+  while (bits != 0) {
+    const double* p = w + static_cast<std::size_t>(lowestBit(bits)) * kSub;
+    bits &= bits - 1;
+    for (int b = 0; b < count; ++b) {
+      for (int q = 0; q < kSub; ++q) sums[b * kSub + q] = sums[b * kSub + q] + p[b * stride + q];
     }
   }
-  for (int r = 0; r < R; ++r) std::copy(acc[r], acc[r] + kStrip, sums + r * sumStride);
 }
 
 #if QUILLMARK_BATCH_WIDE
 // denseSums and sparseSums four lanes to a register: the same operations per lane. Raw
 // pointers only, so that nothing shared with plain x86-64 code gets compiled for AVX.
 template <int R>
-__attribute__((target("avx"))) void denseSumsWide(const double* w, int sources, const double* x,
-                                                  int xStride, double* sums, int sumStride) {
+__attribute__((target("avx"))) void denseSumsWide(const double* w, int sources,
+                                                  const double* const* x, double* const* sums) {
   __m256d lo[R], hi[R];
   for (int r = 0; r < R; ++r) lo[r] = hi[r] = _mm256_setzero_pd();
-  for (int i = 0; i < sources; ++i, w += kStrip) {
+  for (int i = 0; i < sources; ++i, w += kSub) {
     const __m256d w0 = _mm256_loadu_pd(w);
     const __m256d w1 = _mm256_loadu_pd(w + 4);
     for (int r = 0; r < R; ++r) {
-      const __m256d v = _mm256_broadcast_sd(x + r * xStride + i);
+      const __m256d v = _mm256_broadcast_sd(x[r] + i);
       lo[r] = _mm256_add_pd(lo[r], _mm256_mul_pd(w0, v));
       hi[r] = _mm256_add_pd(hi[r], _mm256_mul_pd(w1, v));
     }
   }
   for (int r = 0; r < R; ++r) {
-    _mm256_storeu_pd(sums + r * sumStride, lo[r]);
-    _mm256_storeu_pd(sums + r * sumStride + 4, hi[r]);
+    _mm256_storeu_pd(sums[r], lo[r]);
+    _mm256_storeu_pd(sums[r] + 4, hi[r]);
   }
 }
 
 // denseSumsWide<4> with every sum in a register of its own: kept in arrays, the sums are
 // written back to memory on every source.
 template <>
-__attribute__((target("avx"))) void denseSumsWide<4>(const double* w, int sources, const double* x,
-                                                     int xStride, double* sums, int sumStride) {
+__attribute__((target("avx"))) void denseSumsWide<4>(const double* w, int sources,
+                                                     const double* const* x, double* const* sums) {
   __m256d lo0 = _mm256_setzero_pd(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
   __m256d lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
-  const double* x0 = x;
-  const double* x1 = x + xStride;
-  const double* x2 = x1 + xStride;
-  const double* x3 = x2 + xStride;
-  for (int i = 0; i < sources; ++i, w += kStrip) {
+  const double* x0 = x[0];
+  const double* x1 = x[1];
+  const double* x2 = x[2];
+  const double* x3 = x[3];
+  for (int i = 0; i < sources; ++i, w += kSub) {
     const __m256d w0 = _mm256_loadu_pd(w);
     const __m256d w1 = _mm256_loadu_pd(w + 4);
     __m256d v = _mm256_broadcast_sd(x0 + i);
@@ -128,32 +145,37 @@ __attribute__((target("avx"))) void denseSumsWide<4>(const double* w, int source
     lo3 = _mm256_add_pd(lo3, _mm256_mul_pd(w0, v));
     hi3 = _mm256_add_pd(hi3, _mm256_mul_pd(w1, v));
   }
-  _mm256_storeu_pd(sums, lo0);
-  _mm256_storeu_pd(sums + 4, hi0);
-  _mm256_storeu_pd(sums + sumStride, lo1);
-  _mm256_storeu_pd(sums + sumStride + 4, hi1);
-  _mm256_storeu_pd(sums + 2 * sumStride, lo2);
-  _mm256_storeu_pd(sums + 2 * sumStride + 4, hi2);
-  _mm256_storeu_pd(sums + 3 * sumStride, lo3);
-  _mm256_storeu_pd(sums + 3 * sumStride + 4, hi3);
+  _mm256_storeu_pd(sums[0], lo0);
+  _mm256_storeu_pd(sums[0] + 4, hi0);
+  _mm256_storeu_pd(sums[1], lo1);
+  _mm256_storeu_pd(sums[1] + 4, hi1);
+  _mm256_storeu_pd(sums[2], lo2);
+  _mm256_storeu_pd(sums[2] + 4, hi2);
+  _mm256_storeu_pd(sums[3], lo3);
+  _mm256_storeu_pd(sums[3] + 4, hi3);
 }
 
-template <int R>
-__attribute__((target("avx"))) void sparseSumsWide(const double* w, const int* offsets, int length,
-                                                   double* sums, int sumStride) {
-  __m256d lo[R], hi[R];
-  for (int r = 0; r < R; ++r) lo[r] = hi[r] = _mm256_setzero_pd();
-  for (int k = 0; k < length; ++k) {
-    for (int r = 0; r < R; ++r) {
-      const double* p = w + offsets[r * length + k];
-      lo[r] = _mm256_add_pd(lo[r], _mm256_loadu_pd(p));
-      hi[r] = _mm256_add_pd(hi[r], _mm256_loadu_pd(p + 4));
-    }
+// sparseSums over sizeof...(B) strips, every register of four sums spelled out by the
+// expansions so that all of them stay in registers across the loop.
+template <std::size_t... B>
+__attribute__((target("avx"))) void sparseSumsWide(const double* w, std::size_t stride,
+                                                   std::uint64_t bits, bool first, double* sums,
+                                                   std::index_sequence<B...>) {
+  __m256d lo[sizeof...(B)], hi[sizeof...(B)];
+  if (first) {
+    ((lo[B] = hi[B] = _mm256_setzero_pd()), ...);
+  } else {
+    ((lo[B] = _mm256_loadu_pd(sums + B * kSub), hi[B] = _mm256_loadu_pd(sums + B * kSub + 4)), ...);
   }
-  for (int r = 0; r < R; ++r) {
-    _mm256_storeu_pd(sums + r * sumStride, lo[r]);
-    _mm256_storeu_pd(sums + r * sumStride + 4, hi[r]);
+  const double* strips[] = {(w + B * stride)...};
+  while (bits != 0) {
+    const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(bits)) * kSub;
+    bits &= bits - 1;
+    ((lo[B] = _mm256_add_pd(lo[B], _mm256_loadu_pd(strips[B] + i)),
+      hi[B] = _mm256_add_pd(hi[B], _mm256_loadu_pd(strips[B] + i + 4))),
+     ...);
   }
+  ((_mm256_storeu_pd(sums + B * kSub, lo[B]), _mm256_storeu_pd(sums + B * kSub + 4, hi[B])), ...);
 }
 
 // The logistic function of a row of `size` sums (`padded`, a multiple of 4, of them stored),
@@ -177,54 +199,71 @@ __attribute__((target("avx"))) void logisticRowWide(double* sums, const double* 
   for (; j < size; ++j) out[j] = 1.0 / (1.0 + sums[j]);
 }
 
-// Whether each of `count` values is 1 or 0.
-__attribute__((target("avx"))) bool onesAndZerosWide(const double* x, int count) {
+// masksOf four values at a time.
+__attribute__((target("avx"))) bool masksOfWide(const double* x, int count, std::uint64_t* bits) {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d zero = _mm256_setzero_pd();
   int i = 0;
-  int all = 0xF;
   for (; i + 4 <= count; i += 4) {
     const __m256d v = _mm256_loadu_pd(x + i);
-    all &= _mm256_movemask_pd(
-        _mm256_or_pd(_mm256_cmp_pd(v, one, _CMP_EQ_OQ), _mm256_cmp_pd(v, zero, _CMP_EQ_OQ)));
-    if (all != 0xF) return false;
+    const __m256d ones = _mm256_cmp_pd(v, one, _CMP_EQ_OQ);
+    const __m256d known = _mm256_or_pd(ones, _mm256_cmp_pd(v, zero, _CMP_EQ_OQ));
+    if (_mm256_movemask_pd(known) != 0xF) return false;
+    bits[i / kChunk] |= static_cast<std::uint64_t>(_mm256_movemask_pd(ones)) << (i % kChunk);
   }
   for (; i < count; ++i) {
     if (x[i] != 1.0 && x[i] != 0.0) return false;
+    bits[i / kChunk] |= static_cast<std::uint64_t>(x[i] == 1.0) << (i % kChunk);
   }
   return true;
 }
 #endif
 
-bool onesAndZeros(bool wide, const double* x, int count) {
+// The sources of value 1 of a row, as bits of one word per chunk (`bits` cleared first);
+// false when the row holds anything but 0 and 1.
+bool masksOf(bool wide, const double* x, int count, int chunks, std::uint64_t* bits) {
+  std::fill(bits, bits + chunks, 0);
 #if QUILLMARK_BATCH_WIDE
-  if (wide) return onesAndZerosWide(x, count);
+  if (wide) return masksOfWide(x, count, bits);
 #endif
   (void)wide;
   for (int i = 0; i < count; ++i) {
     if (x[i] != 1.0 && x[i] != 0.0) return false;
+    bits[i / kChunk] |= static_cast<std::uint64_t>(x[i] == 1.0) << (i % kChunk);
   }
   return true;
 }
 
 template <int R>
-void denseGroup(bool wide, const double* w, int sources, const double* x, int xStride, double* sums,
-                int sumStride) {
+void denseGroup(bool wide, const double* w, int sources, const double* const* x,
+                double* const* sums) {
 #if QUILLMARK_BATCH_WIDE
-  if (wide) return denseSumsWide<R>(w, sources, x, xStride, sums, sumStride);
+  if (wide) return denseSumsWide<R>(w, sources, x, sums);
 #endif
   (void)wide;
-  denseSums<R>(w, sources, x, xStride, sums, sumStride);
+  denseSums<R>(w, sources, x, sums);
 }
 
-template <int R>
-void sparseGroup(bool wide, const double* w, const int* offsets, int length, double* sums,
-                 int sumStride) {
+void sparseGroup(bool wide, const double* w, std::size_t stride, int count, std::uint64_t bits,
+                 bool first, double* sums) {
 #if QUILLMARK_BATCH_WIDE
-  if (wide) return sparseSumsWide<R>(w, offsets, length, sums, sumStride);
+  if (wide) {
+    switch (count) {
+      case 5:
+        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<5>());
+      case 4:
+        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<4>());
+      case 3:
+        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<3>());
+      case 2:
+        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<2>());
+      default:
+        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<1>());
+    }
+  }
 #endif
   (void)wide;
-  sparseSums<R>(w, offsets, length, sums, sumStride);
+  sparseSums(w, stride, count, bits, first, sums);
 }
 
 // Calls f.template operator()<R> for the group size R at run time (1 to kGroup).
@@ -246,93 +285,70 @@ void withGroupSize(int rows, F&& f) {
   }
 }
 
-// Strip offsets of the sources of value 1 of rows x[0 .. rows-1], each list filled up to the
-// longest with the zero row; false when a row holds anything but 0 and 1.
-bool sparseOffsets(const PackedWeights& layer, bool wide, const double* x, int rows,
-                   std::vector<int>& offsets, int& length) {
-  const int sources = layer.sources;
-  std::vector<int> counts(rows, 0);
-  offsets.assign(static_cast<std::size_t>(rows) * sources, sources * kStrip);
-  for (int r = 0; r < rows; ++r) {
-    const double* row = x + static_cast<std::size_t>(r) * sources;
-    if (!onesAndZeros(wide, row, sources)) return false;
-    // Every position written, the count moved on by the ones: no branch per input.
-    int* list = offsets.data() + static_cast<std::size_t>(r) * sources;
-    int count = 0;
-    for (int i = 0; i < sources; ++i) {
-      list[count] = i * kStrip;
-      count += row[i] == 1.0;
-    }
-    // The position after the last one may hold a zero's offset: the zero row again.
-    if (count < sources) list[count] = sources * kStrip;
-    counts[r] = count;
-  }
-  length = *std::max_element(counts.begin(), counts.end());
-  // Rows of `length` entries each, one after the other.
-  for (int r = 1; r < rows; ++r) {
-    std::copy(offsets.begin() + static_cast<std::size_t>(r) * sources,
-              offsets.begin() + static_cast<std::size_t>(r) * sources + length,
-              offsets.begin() + static_cast<std::size_t>(r) * length);
-  }
-  return true;
-}
+// Scratch space of one evaluate call.
+struct Scratch {
+  std::vector<double> sums;
+  std::vector<std::uint64_t> bits;
+  std::vector<int> sparseRows;
+  std::vector<int> denseRows;
+};
 
 // Activations and outputs of `rows` rows of one layer: x holds their inputs (rows of
-// xStride), out receives their outputs (rows of layer.size). Strip by strip, so that a strip's
-// weights are loaded from memory once for all the rows.
+// xStride), out receives their outputs (rows of layer.size).
 void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int xStride, int rows,
-                   double* out, std::vector<double>& sums, std::vector<int>& offsets) {
-  const int sumStride = layer.strips * kStrip;
+                   double* out, Scratch& scratch) {
+  const int sumStride = layer.padded;
+  std::vector<double>& sums = scratch.sums;
   sums.resize(static_cast<std::size_t>(rows) * sumStride);
-  const int groups = (rows + kGroup - 1) / kGroup;
-  // Per group: whether its rows take the sparse sums, and where its lists start and how long.
-  std::vector<int> lengths(groups, -1);
-  std::vector<std::size_t> starts(groups, 0);
-  std::vector<int> lists;
-  if (layer.finite) {
-    offsets.clear();
-    for (int g = 0; g < groups; ++g) {
-      const int count = std::min(kGroup, rows - g * kGroup);
-      int length = 0;
-      if (sparseOffsets(layer, wide, x + static_cast<std::size_t>(g) * kGroup * xStride, count,
-                        lists, length)) {
-        starts[g] = offsets.size();
-        lengths[g] = length;
-        offsets.insert(offsets.end(), lists.begin(), lists.begin() + count * length);
+  const auto input = [&](int r) { return x + static_cast<std::size_t>(r) * xStride; };
+  const auto sumsOf = [&](int r) { return sums.data() + static_cast<std::size_t>(r) * sumStride; };
+  // Rows of 0s and 1s take the sparse sums, the others the dense ones.
+  std::vector<std::uint64_t>& bits = scratch.bits;
+  bits.resize(static_cast<std::size_t>(rows) * layer.chunks);
+  std::vector<int>& sparse = scratch.sparseRows;
+  std::vector<int>& dense = scratch.denseRows;
+  sparse.clear();
+  dense.clear();
+  for (int r = 0; r < rows; ++r) {
+    std::uint64_t* rowBits = bits.data() + static_cast<std::size_t>(sparse.size()) * layer.chunks;
+    if (layer.finite && masksOf(wide, input(r), layer.sources, layer.chunks, rowBits)) {
+      sparse.push_back(r);
+    } else {
+      dense.push_back(r);
+    }
+  }
+  // Sparse rows chunk by chunk of kWide strips: their weights stay in the nearest cache while
+  // the rows pass, and each row goes on from its sums of the chunks before.
+  for (int s = 0; s < layer.strips; s += kWide) {
+    const int count = std::min(kWide, layer.strips - s);
+    for (int c = 0; c < layer.chunks; ++c) {
+      const double* w = layer.strip(s) + static_cast<std::size_t>(c) * kChunk * kSub;
+      for (std::size_t k = 0; k < sparse.size(); ++k) {
+        sparseGroup(wide, w, layer.stripLength(), count, bits[k * layer.chunks + c], c == 0,
+                    sumsOf(sparse[k]) + s * kSub);
       }
     }
   }
-  // Sparse groups strip by strip: a strip's weights stay in the nearest cache while the groups'
-  // short lists pass. Dense groups the other way round: a group's values stay there while the
-  // strips pass (a layer's strips may not fit the next cache, a group's lists always do).
-  const auto group = [&](int g, int s) {
-    const int count = std::min(kGroup, rows - g * kGroup);
-    const double* w = layer.strip(s);
-    double* gs = sums.data() + static_cast<std::size_t>(g) * kGroup * sumStride + s * kStrip;
-    withGroupSize(count, [&](auto size) {
-      constexpr int R = decltype(size)::value;
-      if (lengths[g] >= 0) {
-        sparseGroup<R>(wide, w, offsets.data() + starts[g], lengths[g], gs, sumStride);
-      } else {
-        denseGroup<R>(wide, w, layer.sources, x + static_cast<std::size_t>(g) * kGroup * xStride,
-                      xStride, gs, sumStride);
-      }
-    });
-  };
-  for (int s = 0; s < layer.strips; ++s) {
-    for (int g = 0; g < groups; ++g) {
-      if (lengths[g] >= 0) group(g, s);
+  // Dense rows a group at a time: a group's values stay in the nearest cache while the
+  // strips pass.
+  for (std::size_t g = 0; g < dense.size(); g += kGroup) {
+    const int count = static_cast<int>(std::min<std::size_t>(kGroup, dense.size() - g));
+    const double* xs[kGroup];
+    double* ss[kGroup];
+    for (int r = 0; r < count; ++r) xs[r] = input(dense[g + r]);
+    for (int s = 0; s < layer.strips; ++s) {
+      for (int r = 0; r < count; ++r) ss[r] = sumsOf(dense[g + r]) + s * kSub;
+      withGroupSize(count, [&](auto size) {
+        constexpr int R = decltype(size)::value;
+        denseGroup<R>(wide, layer.strip(s), layer.sources, xs, ss);
+      });
     }
-  }
-  for (int g = 0; g < groups; ++g) {
-    if (lengths[g] >= 0) continue;
-    for (int s = 0; s < layer.strips; ++s) group(g, s);
   }
   // Bias last, then the activation function, as the neurons do; the library's sigmoid written
   // out here (the same operations), as calling it through a pointer costs more than its sum.
   const bool logistic = layer.function == sigmoid;
   for (int r = 0; r < rows; ++r) {
-    double* a = sums.data() + static_cast<std::size_t>(r) * sumStride;
+    double* a = sumsOf(r);
     double* o = out + static_cast<std::size_t>(r) * layer.size;
 #if QUILLMARK_BATCH_WIDE
     if (wide && logistic) {
@@ -379,7 +395,9 @@ BatchEvaluator::BatchEvaluator(const detail::PackedNetwork& packed) {
     PackedWeights to;
     to.sources = from.sources;
     to.size = from.size;
-    to.strips = (from.size + kStrip - 1) / kStrip;
+    to.strips = (from.size + kSub - 1) / kSub;
+    to.padded = to.strips * kSub;
+    to.chunks = std::max(1, (from.sources + kChunk - 1) / kChunk);
     to.function = from.function;
     // A strip's rows of 8 weights on cache lines of their own: no load of 4 crosses two.
     constexpr std::size_t kLine = 64 / sizeof(double);
@@ -387,14 +405,14 @@ BatchEvaluator::BatchEvaluator(const detail::PackedNetwork& packed) {
     const auto address = reinterpret_cast<std::uintptr_t>(to.storage.data());
     to.offset = (kLine - address / sizeof(double) % kLine) % kLine;
     for (int j = 0; j < to.size; ++j) {
-      double* strip = to.strip(j / kStrip);
+      double* strip = to.strip(j / kSub);
       for (int i = 0; i < to.sources; ++i) {
         const double w = from.weight(i, j);
-        strip[i * kStrip + j % kStrip] = w;
+        strip[i * kSub + j % kSub] = w;
         to.finite = to.finite && std::isfinite(w);
       }
     }
-    to.bias.assign(static_cast<std::size_t>(to.strips) * kStrip, 0.0);
+    to.bias.assign(to.padded, 0.0);
     for (int j = 0; j < to.size; ++j) {
       if (from.hasBias[j]) to.bias[j] = from.bias[j];
     }
@@ -422,8 +440,7 @@ void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) c
   const std::vector<PackedWeights>& layers = snapshot_->layers;
   const int last = static_cast<int>(layers.size()) - 1;
   std::vector<double> values[2];
-  std::vector<double> sums;
-  std::vector<int> offsets;
+  Scratch scratch;
   for (int b = 0; b < rows; b += kBlock) {
     const int count = std::min(kBlock, rows - b);
     const double* x = inputs + static_cast<std::size_t>(b) * snapshot_->inputs;
@@ -435,7 +452,7 @@ void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) c
         values[l % 2].resize(static_cast<std::size_t>(count) * layer.size);
         out = values[l % 2].data();
       }
-      evaluateLayer(layer, wide, x, xStride, count, out, sums, offsets);
+      evaluateLayer(layer, wide, x, xStride, count, out, scratch);
       x = out;
       xStride = layer.size;
     }
