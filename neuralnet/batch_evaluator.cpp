@@ -40,11 +40,11 @@ constexpr int kBlock = 64;
 struct PackedWeights {
   int sources = 0;
   int size = 0;
-  int strips = 0;  // of kSub neurons
-  int padded = 0;  // strips x kSub: the sums kept per row
-  int chunks = 0;  // of kChunk sources, at least one
-  std::vector<double> storage;  // the strips from `offset` on, cache line aligned: strips x
-  std::size_t offset = 0;       // sources x kSub, 0 for the neurons past `size`
+  int strips = 0;                      // of kSub neurons
+  int padded = 0;                      // strips x kSub: the sums kept per row
+  int chunks = 0;                      // of kChunk sources, at least one
+  std::vector<double> storage;         // the strips from `offset` on, cache line aligned: strips x
+  std::size_t offset = 0;              // sources x kSub, 0 for the neurons past `size`
   std::vector<double> bias;            // padded, 0 where there is none
   std::vector<unsigned char> hasBias;  // size
   ActivationFunction function = nullptr;

@@ -2,6 +2,7 @@
 // whatever the shape, the inputs, the number of rows and the threads sharing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -68,8 +69,35 @@ Vector rowOf(int size, int r) {
   return in;
 }
 
+// Row r of a batch of rows of `size` inputs.
+using RowRule = std::function<Vector(int size, int r)>;
+
+// Rows that take every turn of the sums over rows of 0s and 1s: all 1, all 0, a single 1 as
+// the last input (the last word of the masks), 1 only where a word of 64 inputs starts or
+// ends, then glyph-like rows and rows with other values.
+Vector edgeRowOf(int size, int r) {
+  Vector in(size, 0.0);
+  switch (r % 6) {
+    case 0:
+      std::fill(in.begin(), in.end(), 1.0);
+      break;
+    case 1:
+      break;
+    case 2:
+      in[size - 1] = 1.0;
+      break;
+    case 3:
+      for (int i = 0; i < size; ++i) in[i] = (i % 64 == 0 || i % 64 == 63) ? 1.0 : 0.0;
+      break;
+    default:
+      in = rowOf(size, r);
+      break;
+  }
+  return in;
+}
+
 // Evaluates `rows` rows in one call and each row through the objects, and compares.
-void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows) {
+void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows, const RowRule& rowRule = rowOf) {
   const BatchEvaluator evaluator(net);
   ASSERT_EQ(evaluator.inputCount(), net.getInputCount());
   ASSERT_EQ(evaluator.outputCount(), net.getOutputCount());
@@ -77,7 +105,7 @@ void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows) {
   const int outputs = net.getOutputCount();
   std::vector<double> in;
   for (int r = 0; r < rows; ++r) {
-    const Vector row = rowOf(inputs, r);
+    const Vector row = rowRule(inputs, r);
     in.insert(in.end(), row.begin(), row.end());
   }
   std::vector<double> out(static_cast<std::size_t>(rows) * outputs, 12345.0);
@@ -85,7 +113,7 @@ void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows) {
 
   vadov::FastPath::setEnabled(false);
   for (int r = 0; r < rows; ++r) {
-    const Vector expected = net.getOutput(rowOf(inputs, r));
+    const Vector expected = net.getOutput(rowRule(inputs, r));
     for (int k = 0; k < outputs; ++k) {
       ASSERT_EQ(bitsOf(out[static_cast<std::size_t>(r) * outputs + k]), bitsOf(expected[k]))
           << "row " << r << " output " << k;
@@ -112,6 +140,7 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
     std::vector<int> rowCounts;
     std::function<void(MultiLayerNetwork&)> change;
     WeightRule weights;
+    RowRule rows = rowOf;
   } cases[] = {
       {"recognition network", {256, 320, 80}, {1, 7, 21}, nullptr, nullptr},
       {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37, 70}, nullptr, nullptr},
@@ -149,6 +178,46 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
          if (l == 0 && i == 3 && j == 1) return std::numeric_limits<double>::denorm_min();
          return random;
        }},
+      // Inputs around the words of 64 inputs a mask holds, layers around the strips of 8
+      // neurons and the 5 strips summed together, blocks of 64 rows and their tails.
+      {"inputs 63, 64, 65", {63, 41, 3}, {5, 13}, nullptr, nullptr, edgeRowOf},
+      {"inputs 64", {64, 40, 9}, {6, 65}, nullptr, nullptr, edgeRowOf},
+      {"inputs 65", {65, 39, 8}, {12}, nullptr, nullptr, edgeRowOf},
+      {"inputs 129, 81 neurons", {129, 81, 7}, {1, 12, 64, 130}, nullptr, nullptr, edgeRowOf},
+      {"recognition network, edge rows", {256, 320, 80}, {6, 67}, nullptr, nullptr, edgeRowOf},
+      // Sums that overflow and come back: any other order of the terms gives other results.
+      {"sums that overflow on the way",
+       {70, 12, 5},
+       {18},
+       nullptr,
+       [](int l, int i, int j, double random) {
+         if (l == 0 && j % 3 == 0 && (i == 0 || i == 66)) return 1e308;
+         if (l == 0 && j % 3 == 0 && i == 69) return -1e308;
+         return random;
+       },
+       edgeRowOf},
+      // A non-finite weight in the second layer only: the first still takes the sparse sums.
+      {"infinite and NaN weights in the second layer",
+       {66, 17, 6},
+       {12},
+       nullptr,
+       [inf](int l, int i, int j, double random) {
+         if (l == 1 && i == 3 && j == 0) return inf;
+         if (l == 1 && i == 16 && j == 5) return std::nan("");
+         return random;
+       },
+       edgeRowOf},
+      // Infinite inputs: 0 x inf must stay NaN wherever getOutput gives it.
+      {"infinite inputs",
+       {66, 9, 4},
+       {8},
+       nullptr,
+       nullptr,
+       [inf](int size, int r) {
+         Vector in = edgeRowOf(size, r);
+         if (r % 2 == 0) in[r % size] = r % 4 == 0 ? inf : -inf;
+         return in;
+       }},
   };
   for (bool wide : {true, false}) {
     const bool was = vadov::detail::useWideLanes(wide);
@@ -158,7 +227,7 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
       if (c.change) c.change(*net);
       for (int rows : c.rowCounts) {
         SCOPED_TRACE(rows);
-        expectRowsLikeGetOutput(*net, rows);
+        expectRowsLikeGetOutput(*net, rows, c.rows);
       }
     }
     vadov::detail::useWideLanes(was);
