@@ -20,6 +20,9 @@ bool isLetter(char c) {
 bool isLower(char c) {
   return c >= 'a' && c <= 'z';
 }
+bool isUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 bool isBar(char c) {
   return c == 'l' || c == 'I';
 }
@@ -38,6 +41,27 @@ bool isANumber(const std::vector<char>& read) {
   return figure;
 }
 
+// Whether the word's letters, bars aside, are capitals, and there is one.
+bool isCapitalsOnly(const std::vector<char>& read) {
+  bool capital = false;
+  for (char c : read) {
+    if (isLower(c) && !isBar(c)) return false;
+    capital = capital || (isUpper(c) && !isBar(c));
+  }
+  return capital;
+}
+
+// Whether the word holds a digit and no letter but bars and rings: a ring beside a one
+// is a zero too ('1o').
+bool holdsZeros(const std::vector<char>& read) {
+  bool digit = false;
+  for (char c : read) {
+    if (isLetter(c) && !isBar(c) && !isRound(c)) return false;
+    digit = digit || isDigit(c);
+  }
+  return digit;
+}
+
 // A bar with no letter beside it is a one when the rest of the word is a number
 // ('l0:20', '$l8.40', '$l,250'); a word with other letters ('I2C', 'l0am') or only ones beside it
 // ('l1') changes only a bar the network doubted. A one between lower-case letters is an
@@ -48,9 +72,11 @@ void settleWord(Word& word) {
   std::vector<char> read;
   for (const Glyph& glyph : word.glyphs) read.push_back(single(glyph));
   const bool number = isANumber(read);
+  const bool capitals = isCapitalsOnly(read);
   // A zero and a ring differ by a pixel of width, or not at all: in a number a ring is a
-  // zero ('2o24-o187', '$1,25O.OO').
-  for (std::size_t g = 0; number && g < read.size(); ++g) {
+  // zero ('2o24-o187', '$1,25O.OO', '1o').
+  const bool zeros = holdsZeros(read);
+  for (std::size_t g = 0; zeros && g < read.size(); ++g) {
     if (isRound(read[g])) word.glyphs[g].text = std::string(1, read[g] = '0');
   }
   for (std::size_t g = 0; g < read.size(); ++g) {
@@ -61,6 +87,8 @@ void settleWord(Word& word) {
     if (isBar(read[g]) && !isLetter(before) && !isLetter(after) &&
         (number || (digitBeside && doubted))) {
       word.glyphs[g].text = "1";
+    } else if (read[g] == 'l' && capitals && (isUpper(before) || isUpper(after))) {
+      word.glyphs[g].text = "I";  // among capitals ('EBlTDA', 'lD')
     } else if (read[g] == '1' && isLower(before)) {
       if (isLower(after)) {
         word.glyphs[g].text = "l";

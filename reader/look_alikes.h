@@ -4,7 +4,8 @@
 // word, a bar in a number is a one, and a one between lower-case letters is an l; an l
 // that opens a word alone, before an apostrophe, a t or an f, or a sentence before a
 // consonant, is an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
-// changes only if the network itself doubted it. In a number, an o or O is a zero.
+// changes only if the network itself doubted it. An l among capitals alone is an I; in
+// a number, an o or O is a zero.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_LOOK_ALIKES_H_

@@ -44,9 +44,10 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"usua1) l0am I2C l1", "usual) 10am 12C 11"},  // doubted: the likelier reading
       {"smal1 al1. wil1, v1.2 file1", "small all. will, v1.2 file1"},
       {"so ll It In ln", "so ll It In ln"},  // no digit, no one: as read
-      {"6le al0 Bl2", "6le al0 Bl2"},        // a letter beside: as read
+      {"6le al0 bl2", "6le al0 bl2"},        // a letter beside: as read
       {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
-      {"of 2of oo No.2 Oslo 1o", "of 2of oo No.2 Oslo 1o"},  // letters, or a one alone
+      {"of 2of oo No.2 Oslo lo 1o", "of 2of oo No.2 Oslo lo 10"},  // letters stay
+      {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
       {"", ""},
   };
   for (const auto& c : cases) {
