@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "image/page_images.h"
 #include "reader/classic_glyph_model.h"
@@ -124,6 +126,26 @@ class LineReading {
     return view_;
   }
 
+  // Reads in one batch those of `cuts` not read yet, for readOne to find.
+  void prefetch(const std::vector<GlyphCut>& cuts) {
+    std::vector<GlyphCut> fresh;
+    for (const GlyphCut& cut : cuts) {
+      if (read_.emplace(keyOf(cut), CutReading()).second) fresh.push_back(cut);
+    }
+    const std::vector<CutReading> readings = read(fresh);
+    for (std::size_t i = 0; i < fresh.size(); ++i) read_[keyOf(fresh[i])] = readings[i];
+  }
+
+  // One cut's reading: the one read before for the same piece of ink, else read now.
+  CutReading readOne(const GlyphCut& cut) {
+    Key key = keyOf(cut);
+    const auto found = read_.find(key);
+    if (found != read_.end()) return found->second;
+    const CutReading reading = read(std::vector<GlyphCut>{cut}).front();
+    read_.emplace(std::move(key), reading);
+    return reading;
+  }
+
   std::vector<CutReading> read(const std::vector<GlyphCut>& cuts) {
     const std::size_t inputs = static_cast<std::size_t>(model_.inputCount());
     std::vector<double> rows(inputs * cuts.size());
@@ -139,12 +161,21 @@ class LineReading {
   }
 
  private:
+  // What the encoding of a cut reads: its ink's components, the columns it keeps of
+  // them, its box (the line is the same for all).
+  using Key = std::tuple<std::vector<int>, int, int, int, int, int, int>;
+  static Key keyOf(const GlyphCut& cut) {
+    return Key(cut.parts, cut.fromX, cut.toX, cut.box.left, cut.box.top, cut.box.right,
+               cut.box.bottom);
+  }
+
   const GlyphModel& model_;
   int outputCount_;
   const RowEvaluator& evaluate_;
   const PageLayout& layout_;
   GreyImage own_;
   GlyphView view_;
+  std::map<Key, CutReading> read_;
 };
 
 }  // namespace
@@ -250,31 +281,39 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
       bare.push_back(without);
       bareOf.push_back(g);
     }
-    std::vector<GlyphCut> all = cuts;
-    all.insert(all.end(), bare.begin(), bare.end());
-    std::vector<CutReading> wholes = reading.read(all);
-    const CutReader readOne = [&](const GlyphCut& cut) {
-      return reading.read(std::vector<GlyphCut>{cut}).front();
-    };
+    std::vector<CutReading> wholes = reading.read(cuts);
+    // Every later reading is of a piece, a join or a glyph without its mark, each looked up
+    // among those read together beforehand.
+    const CutReader readOne = [&](const GlyphCut& cut) { return reading.readOne(cut); };
     const auto takesMark = [&](int classIndex) {
       return classIndex >= 0 &&
              std::string(kDottedGlyphs).find(model_.classText(classIndex)) != std::string::npos;
     };
+    std::vector<GlyphCut> ahead;
+    for (std::size_t b = 0; b < bare.size(); ++b) {
+      const std::size_t g = bareOf[b];
+      if (takesMark(wholes[g].classIndex)) continue;
+      ahead.push_back(bare[b]);
+      for (GlyphCut& piece : markedSplitCandidates(layout, line, cuts[g], wholes[g], rules)) {
+        ahead.push_back(std::move(piece));
+      }
+    }
+    reading.prefetch(ahead);
     std::vector<std::vector<ReadCut>> markedPieces(cuts.size());
     for (std::size_t b = 0; b < bare.size(); ++b) {
       const std::size_t g = bareOf[b];
       // Read as a glyph that has such a mark, it keeps it.
       if (takesMark(wholes[g].classIndex)) continue;
       // Read as one without, it may be two glyphs touching, one of them dotted (li as h).
-      markedPieces[g] = splitMarked(layout, line, cuts[g], wholes[g], wholes[cuts.size() + b],
-                                    readOne, rules, takesMark);
+      const CutReading bareReading = reading.readOne(bare[b]);
+      markedPieces[g] =
+          splitMarked(layout, line, cuts[g], wholes[g], bareReading, readOne, rules, takesMark);
       if (!markedPieces[g].empty()) continue;
-      if (wholes[cuts.size() + b].best > wholes[g].best + kMarkDoubt) {
+      if (bareReading.best > wholes[g].best + kMarkDoubt) {
         cuts[g] = bare[b];
-        wholes[g] = wholes[cuts.size() + b];
+        wholes[g] = bareReading;
       }
     }
-    wholes.resize(cuts.size());
     std::vector<GlyphCut> settled;
     std::vector<CutReading> settledReadings;
     for (std::size_t g = 0; g < cuts.size(); ++g) {
@@ -289,7 +328,16 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     }
     cuts = std::move(settled);
     wholes = std::move(settledReadings);
-    joinBroken(layout, line, cuts, wholes, readOne, enlargement > 1 ? enlargement : 0);
+    const int opened = enlargement > 1 ? enlargement : 0;
+    reading.prefetch(joinCandidates(layout, line, cuts, wholes, opened));
+    joinBroken(layout, line, cuts, wholes, readOne, opened);
+    ahead.clear();
+    for (std::size_t g = 0; g < cuts.size(); ++g) {
+      for (GlyphCut& piece : splitCandidates(layout, line, cuts[g], wholes[g], rules)) {
+        ahead.push_back(std::move(piece));
+      }
+    }
+    reading.prefetch(ahead);
     std::vector<ReadCut> glyphs;
     for (std::size_t g = 0; g < cuts.size(); ++g) {
       for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne, rules)) {

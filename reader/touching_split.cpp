@@ -87,37 +87,108 @@ SplitRules classicSplitRules() {
   return rules;
 }
 
-std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
-                                   const GlyphCut& cut, const CutReading& whole,
-                                   const CutReader& read, const SplitRules& rules) {
-  const std::vector<ReadCut> unsplit{ReadCut{cut, whole}};
+namespace {
+
+// Where a cut may be split: its edges and candidate columns (page x), and which of them
+// run through two strokes.
+struct SplitPlan {
+  std::vector<int> at;
+  std::vector<bool> twoStroke;
+  bool throughTwoStrokes = false;
+};
+
+// False when the cut stays whole without a piece read.
+bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut& cut,
+               const CutReading& whole, const SplitRules& rules, SplitPlan& plan) {
   const double x = std::max(1, line.xHeight);
   const int width = cut.box.width();
-  if (width < rules.tryWidth * x) return unsplit;
-  if (width < rules.alwaysTryWidth * x && whole.best >= rules.sureReading) return unsplit;
+  if (width < rules.tryWidth * x) return false;
+  if (width < rules.alwaysTryWidth * x && whole.best >= rules.sureReading) return false;
 
   // A column of two strokes is a candidate only when the network doubts the whole; of
   // more strokes, never.
-  const bool twoStrokes = rules.twoStrokeCuts && whole.best < rules.sureReading;
+  plan.throughTwoStrokes = rules.twoStrokeCuts && whole.best < rules.sureReading;
   const std::vector<Column> profile = columnProfile(layout, cut);
   std::vector<int> ink;
   for (const Column& column : profile) {
-    const bool heavy = column.runs > (twoStrokes ? 2 : 1);
+    const bool heavy = column.runs > (plan.throughTwoStrokes ? 2 : 1);
     ink.push_back(heavy ? std::max(column.ink, 2 * line.strokeWidth + 1) : column.ink);
   }
   const int margin = std::max(2, line.strokeWidth);
   const int most = kCandidatesPerXHeight * static_cast<int>(width / x + 1);
   const std::vector<int> columns = thinColumns(ink, line.strokeWidth, margin, most);
-  if (columns.empty()) return unsplit;
+  if (columns.empty()) return false;
 
-  std::vector<int> at{cut.box.left};
-  std::vector<bool> twoStroke{false};
+  plan.at.assign(1, cut.box.left);
+  plan.twoStroke.assign(1, false);
   for (int c : columns) {
-    at.push_back(cut.box.left + c);
-    twoStroke.push_back(profile[static_cast<std::size_t>(c)].runs > 1);
+    plan.at.push_back(cut.box.left + c);
+    plan.twoStroke.push_back(profile[static_cast<std::size_t>(c)].runs > 1);
   }
-  at.push_back(cut.box.right);
-  twoStroke.push_back(false);
+  plan.at.push_back(cut.box.right);
+  plan.twoStroke.push_back(false);
+  return true;
+}
+
+// The piece of `cut` between positions i and j of the plan; its box empty without ink.
+GlyphCut pieceOf(const PageLayout& layout, const GlyphCut& cut, const SplitPlan& plan, int i,
+                 int j) {
+  GlyphCut piece = cut;
+  piece.fromX = std::max(cut.fromX, plan.at[static_cast<std::size_t>(i)]);
+  piece.toX = std::min(cut.toX, plan.at[static_cast<std::size_t>(j)]);
+  piece.box = inkBox(layout, piece);
+  return piece;
+}
+
+// The rules of a cut with a mark stacked on a glyph that has none: tried however sure the
+// network is of the whole, since the mark says it holds more than one glyph.
+SplitRules markedRules(const SplitRules& rules) {
+  SplitRules always = rules;
+  always.sureReading = 2.0;
+  return always;
+}
+
+}  // namespace
+
+std::vector<GlyphCut> splitCandidates(const PageLayout& layout, const LayoutLine& line,
+                                      const GlyphCut& cut, const CutReading& whole,
+                                      const SplitRules& rules) {
+  std::vector<GlyphCut> found;
+  SplitPlan plan;
+  if (!planSplit(layout, line, cut, whole, rules, plan)) return found;
+  const double x = std::max(1, line.xHeight);
+  const int last = static_cast<int>(plan.at.size()) - 1;
+  // The search's order, every position taken as reachable.
+  for (int j = 1; j <= last; ++j) {
+    if (plan.twoStroke[j] && !plan.throughTwoStrokes) continue;
+    for (int i = j - 1; i >= 0; --i) {
+      if (plan.at[j] - plan.at[i] > kWidestPiece * x) break;
+      if (i == 0 && j == last) continue;
+      GlyphCut piece = pieceOf(layout, cut, plan, i, j);
+      if (piece.box.empty()) continue;
+      found.push_back(std::move(piece));
+      if (static_cast<int>(found.size()) >= kMostReads) return found;
+    }
+  }
+  return found;
+}
+
+std::vector<GlyphCut> markedSplitCandidates(const PageLayout& layout, const LayoutLine& line,
+                                            const GlyphCut& cut, const CutReading& whole,
+                                            const SplitRules& rules) {
+  return splitCandidates(layout, line, cut, whole, markedRules(rules));
+}
+
+std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
+                                   const GlyphCut& cut, const CutReading& whole,
+                                   const CutReader& read, const SplitRules& rules) {
+  const std::vector<ReadCut> unsplit{ReadCut{cut, whole}};
+  SplitPlan plan;
+  if (!planSplit(layout, line, cut, whole, rules, plan)) return unsplit;
+  const double x = std::max(1, line.xHeight);
+  const std::vector<int>& at = plan.at;
+  const std::vector<bool>& twoStroke = plan.twoStroke;
+  const bool twoStrokes = plan.throughTwoStrokes;
   const int last = static_cast<int>(at.size()) - 1;
 
   std::map<std::pair<int, int>, ReadCut> pieces;
@@ -127,10 +198,7 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
     if (found != pieces.end()) return &found->second;
     if (reads >= kMostReads) return nullptr;
     ReadCut part;
-    part.cut = cut;
-    part.cut.fromX = std::max(cut.fromX, at[i]);
-    part.cut.toX = std::min(cut.toX, at[j]);
-    part.cut.box = inkBox(layout, part.cut);
+    part.cut = pieceOf(layout, cut, plan, i, j);
     if (part.cut.box.empty()) return nullptr;
     ++reads;
     part.reading = read(part.cut);
@@ -183,11 +251,7 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
                                  const CutReading& bare, const CutReader& read,
                                  const SplitRules& rules,
                                  const std::function<bool(int classIndex)>& takesMark) {
-  // However sure the network is of the whole: a stacked mark on a glyph that has none
-  // says the cut holds more than one glyph.
-  SplitRules always = rules;
-  always.sureReading = 2.0;
-  std::vector<ReadCut> pieces = splitTouching(layout, line, cut, whole, read, always);
+  std::vector<ReadCut> pieces = splitTouching(layout, line, cut, whole, read, markedRules(rules));
   if (pieces.size() < 2) return {};
   double least = 2.0;
   bool marked = false;
@@ -204,18 +268,18 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
   return pieces;
 }
 
-void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
-                std::vector<CutReading>& readings, const CutReader& read, int opened) {
+namespace {
+
+// Calls `tryJoin(from, to, joined)` for each run of neighbours [from, to) of `cuts` that
+// joinBroken reads as one glyph, in its order.
+void forEachJoin(
+    const PageLayout& layout, const LayoutLine& line, const std::vector<GlyphCut>& cuts,
+    const std::vector<CutReading>& readings, int opened,
+    const std::function<void(std::size_t, std::size_t, const GlyphCut&, double)>& tryJoin) {
   const double x = std::max(1, line.xHeight);
   // Every reading is below this when pieces read with confidence are tried as well.
   const double sure = opened > 1 ? 2.0 : generalSplitRules().sureReading;
   const int apart = std::max(0, opened - 1);
-  struct Join {
-    std::size_t from = 0;
-    std::size_t to = 0;  // the members are [from, to)
-    ReadCut joined;
-  };
-  std::vector<Join> joins;
   for (std::size_t i = 0; i + 1 < cuts.size() && i < readings.size(); ++i) {
     GlyphCut joined = cuts[i];
     double least = readings[i].best;
@@ -232,12 +296,38 @@ void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<Gl
       if (joined.box.width() > kWidestJoin * x) break;
       least = std::min(least, readings[j].best);
       if (least >= sure) continue;
-      const CutReading reading = read(joined);
-      if (reading.best >= kLeastJoinReading && reading.best >= least + kJoinGain) {
-        joins.push_back(Join{i, j + 1, ReadCut{joined, reading}});
-      }
+      tryJoin(i, j + 1, joined, least);
     }
   }
+}
+
+}  // namespace
+
+std::vector<GlyphCut> joinCandidates(const PageLayout& layout, const LayoutLine& line,
+                                     const std::vector<GlyphCut>& cuts,
+                                     const std::vector<CutReading>& readings, int opened) {
+  std::vector<GlyphCut> found;
+  forEachJoin(
+      layout, line, cuts, readings, opened,
+      [&](std::size_t, std::size_t, const GlyphCut& joined, double) { found.push_back(joined); });
+  return found;
+}
+
+void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
+                std::vector<CutReading>& readings, const CutReader& read, int opened) {
+  struct Join {
+    std::size_t from = 0;
+    std::size_t to = 0;  // the members are [from, to)
+    ReadCut joined;
+  };
+  std::vector<Join> joins;
+  forEachJoin(layout, line, cuts, readings, opened,
+              [&](std::size_t from, std::size_t to, const GlyphCut& joined, double least) {
+                const CutReading reading = read(joined);
+                if (reading.best >= kLeastJoinReading && reading.best >= least + kJoinGain) {
+                  joins.push_back(Join{from, to, ReadCut{joined, reading}});
+                }
+              });
   if (joins.empty()) return;
   // The best-read joins first; a cut belongs to one join at most.
   std::stable_sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) {

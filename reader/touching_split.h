@@ -77,6 +77,16 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
                                  const SplitRules& rules,
                                  const std::function<bool(int classIndex)>& takesMark);
 
+// The pieces splitTouching (and splitMarked) may read for `cut`, in the order it reads
+// them, every one as long as the search's bound allows: for reading them all at once
+// before the search, which then finds them read (its CutReader looks them up).
+std::vector<GlyphCut> splitCandidates(const PageLayout& layout, const LayoutLine& line,
+                                      const GlyphCut& cut, const CutReading& whole,
+                                      const SplitRules& rules = SplitRules());
+std::vector<GlyphCut> markedSplitCandidates(const PageLayout& layout, const LayoutLine& line,
+                                            const GlyphCut& cut, const CutReading& whole,
+                                            const SplitRules& rules);
+
 // `cuts` are a line's glyphs left to right and `readings` theirs, one each; on return
 // both hold the glyphs with the broken ones joined (readings of the joins read by `read`).
 // `opened`: `line` is small text read enlarged, its thin gaps cut open (preparePage),
@@ -84,6 +94,10 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
 // confidence are tried too, and pieces up to `opened` - 1 blank columns apart.
 void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<GlyphCut>& cuts,
                 std::vector<CutReading>& readings, const CutReader& read, int opened = 0);
+// The joins joinBroken reads for these cuts and readings, in its order.
+std::vector<GlyphCut> joinCandidates(const PageLayout& layout, const LayoutLine& line,
+                                     const std::vector<GlyphCut>& cuts,
+                                     const std::vector<CutReading>& readings, int opened = 0);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -102,11 +102,12 @@ int main(int argc, char** argv) {
 
   // The evaluation as the tool makes it, timed and counted.
   double evaluating = 0;
-  long calls = 0, rows = 0;
+  long calls = 0, rows = 0, singles = 0;
   const reader::Reader timedReader(
       model, evaluator.outputCount(), [&](const double* in, int count, double* out) {
         evaluating += millisecondsOf([&] { evaluator.evaluate(in, count, out); });
         ++calls;
+        singles += count == 1;
         rows += count;
       });
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     // The whole read as the tool runs it; beyond the steps above it is the layout's
     // reading (at the page's own size: a page of small text is read again enlarged).
     evaluating = 0;
-    calls = rows = 0;
+    calls = rows = singles = 0;
     reader::PageResult result;
     all.push_back(millisecondsOf([&] { result = timedReader.read(images[0]); }));
     read.push_back(all.back() - prepare.back() - layout.back() - evaluating);
@@ -147,8 +148,8 @@ int main(int argc, char** argv) {
   std::printf("| prepare (levels, background, binarise, deskew) | %.2f |\n", median(prepare));
   std::printf("| lay out (components, lines, glyphs) | %.2f |\n", median(layout));
   std::printf("| read the layout: encode, split and join searches | %.2f |\n", median(read));
-  std::printf("| - evaluate the network (%ld calls, %ld rows) | %.2f |\n", calls, rows,
-              median(evaluate));
+  std::printf("| - evaluate the network (%ld calls, %ld of one row; %ld rows) | %.2f |\n", calls,
+              singles, rows, median(evaluate));
   std::printf("| the reader's whole read (prepare to result) | %.2f |\n", median(all));
   std::printf("| whole call (a process, -j 1) | %.2f |\n", median(whole));
   std::printf("\ntext digest %016llx\n", digest(text));

@@ -7,6 +7,7 @@
 
 #include "neuralnet/two_layer_network.h"
 #include "reader/classic_glyph_model.h"
+#include "reader/grey_grid_model.h"
 #include "reader/tests/glyph_drawing.h"
 #include "tests/support/temp_folder.h"
 
@@ -180,6 +181,43 @@ TEST_F(ReaderTest, AMarkOnALetterStaysWhenTheGlyphHasOne) {
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.text(), std::string("ooo ") + c.text + "\n");
   }
+}
+
+TEST(ReaderSplits, TouchingGlyphsAreReadInThePiecesThatReadBest) {
+  // Three o-like glyphs joined at the foot by a bar, then one alone, on a line of x-height
+  // 20; the stand-in network reads a glyph as an o when it is 0.65 to 0.85 x-heights wide (its
+  // width is among the grey-grid model's inputs) and as an x, badly, otherwise. The
+  // pieces tried are read together, then looked up: each must get its own reading.
+  GreyImage page(200, 60);
+  for (int i = 0; i < 3; ++i) testing::frame(page, 10 + 16 * i, 20, 14, 20);
+  testing::fill(page, 10, 38, 46, 2);
+  testing::frame(page, 90, 20, 14, 20);
+  const GreyGridModel model;
+  const int cells = 16 * 16;
+  const int outputs = GreyGridModel::kClassCount;
+  int rows = 0;
+  const RowEvaluator byWidth = [&](const double* inputs, int count, double* out) {
+    for (int r = 0; r < count; ++r, ++rows) {
+      const double width = inputs[static_cast<std::size_t>(r) * model.inputCount() + cells];
+      double* row = out + static_cast<std::size_t>(r) * outputs;
+      for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+      const bool one = std::fabs(width - 0.75) < 0.1;
+      row[GreyGridModel::classOf(one ? U'o' : U'x')] = one ? 0.9 : 0.35;
+    }
+  };
+  const Reader reader(model, outputs, byWidth);
+  const PageResult result = reader.read(page);
+  EXPECT_EQ(result.text(), "ooo o\n");
+  ASSERT_EQ(result.lines.size(), 1u);
+  ASSERT_EQ(result.lines[0].words.size(), 2u);
+  const std::vector<Glyph>& joined = result.lines[0].words[0].glyphs;
+  ASSERT_EQ(joined.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(joined[i].box.left, 10 + 16 * i, 2) << i;
+    EXPECT_NEAR(joined[i].confidence, 0.9, 1e-12) << i;
+  }
+  // More than the four glyphs and the whole were read: the pieces of the search.
+  EXPECT_GT(rows, 5);
 }
 
 TEST_F(ReaderTest, FilesThatAreNotImagesAreRefused) {

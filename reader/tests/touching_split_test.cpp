@@ -280,6 +280,80 @@ TEST(SplitMarked, SplitsWhenAPieceHoldingTheMarkReadsAsAGlyphThatHasOne) {
   }
 }
 
+// Reads like `network` and keeps every cut it was asked for, in order.
+template <typename Network>
+struct Recorder {
+  Network network;
+  std::vector<GlyphCut> asked;
+  CutReading operator()(const GlyphCut& cut) {
+    asked.push_back(cut);
+    return network(cut);
+  }
+};
+
+void expectSameCuts(const std::vector<GlyphCut>& listed, const std::vector<GlyphCut>& read) {
+  ASSERT_EQ(listed.size(), read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(listed[i].parts, read[i].parts);
+    EXPECT_EQ(listed[i].fromX, read[i].fromX);
+    EXPECT_EQ(listed[i].toX, read[i].toX);
+    EXPECT_EQ(listed[i].box.left, read[i].box.left);
+    EXPECT_EQ(listed[i].box.right, read[i].box.right);
+    EXPECT_EQ(listed[i].box.top, read[i].box.top);
+    EXPECT_EQ(listed[i].box.bottom, read[i].box.bottom);
+  }
+}
+
+TEST(SplitCandidates, AreThePiecesTheSearchReadsInItsOrder) {
+  // Read beforehand, they leave the search nothing to read: the same pieces in the same
+  // order, up to the search's bound (40 glyphs joined reach it), or none where the cut
+  // stays whole unread.
+  const struct {
+    const char* name;
+    PageLayout layout;
+    SplitRules rules;
+    double whole;
+  } cases[] = {
+      {"two joined", touchingGlyphs(2), generalSplitRules(), 0.2},
+      {"two joined, read with confidence", touchingGlyphs(2), generalSplitRules(), 0.95},
+      {"two joined, classic rules", touchingGlyphs(2), classicSplitRules(), 0.5},
+      {"twelve joined", touchingGlyphs(12), generalSplitRules(), 0.2},
+      {"forty joined", touchingGlyphs(40), generalSplitRules(), 0.2},
+      {"joined above and below, doubted", joinedAboveAndBelow(14), generalSplitRules(), 0.3},
+      {"joined above and below, sure", joinedAboveAndBelow(14), generalSplitRules(), 0.9},
+      {"a bar joined above and below", joinedAboveAndBelow(4), generalSplitRules(), 0.3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.layout.lines.size(), 1u);
+    const LayoutLine& line = c.layout.lines[0];
+    for (const GlyphCut& cut : line.glyphs) {
+      CutReading whole;
+      whole.classIndex = 3;
+      whole.best = c.whole;
+      Recorder<FakeNetwork> recorder;
+      splitTouching(c.layout, line, cut, whole, std::ref(recorder), c.rules);
+      expectSameCuts(splitCandidates(c.layout, line, cut, whole, c.rules), recorder.asked);
+    }
+  }
+  // A cut with a mark is tried however sure the network is of it.
+  const MarkedPair pair = lTouchingI();
+  for (double whole : {0.3, 0.95}) {
+    SCOPED_TRACE(whole);
+    CutReading reading;
+    reading.classIndex = 7;
+    reading.best = whole;
+    Recorder<MarkedNetwork> recorder;
+    splitMarked(pair.layout, pair.layout.lines[0], pair.cut, reading, reading, std::ref(recorder),
+                generalSplitRules(), [](int classIndex) { return classIndex == 8; });
+    EXPECT_FALSE(recorder.asked.empty());
+    expectSameCuts(markedSplitCandidates(pair.layout, pair.layout.lines[0], pair.cut, reading,
+                                         generalSplitRules()),
+                   recorder.asked);
+  }
+}
+
 // Pieces of glyphs on one line, one component each, read by `reader`: drawn from
 // `spans` (columns [from, to) of rows [top, bottom)); a line of x-height 20.
 struct BrokenLine {
@@ -396,6 +470,36 @@ TEST(JoinBroken, JoinsPiecesWithNoBlankColumnBetweenThemWhenTheJoinReadsMuchBett
     }
     std::sort(parts.begin(), parts.end());
     EXPECT_EQ(parts, (std::vector<int>{0, 1, 2}));
+  }
+}
+
+TEST(JoinCandidates, AreTheJoinsJoinBrokenReadsInItsOrder) {
+  const std::vector<Span> m{{10, 16, 20, 30}, {16, 22, 31, 40}, {22, 28, 20, 30}};
+  const std::vector<Span> spaced{{10, 16, 20, 30}, {17, 23, 31, 40}, {24, 30, 20, 30}};
+  const struct {
+    const char* name;
+    std::vector<Span> spans;
+    std::vector<double> readings;
+    int opened;
+  } cases[] = {
+      {"all doubted", m, {0.3, 0.3, 0.3}, 0},
+      {"one doubted", m, {0.9, 0.3, 0.9}, 0},
+      {"all read with confidence", m, {0.9, 0.9, 0.9}, 0},
+      {"opened, all read with confidence", m, {0.9, 0.9, 0.9}, 3},
+      {"a blank column apart", spaced, {0.3, 0.3, 0.3}, 0},
+      {"opened twice, a blank column apart", spaced, {0.3, 0.3, 0.3}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BrokenLine broken = brokenLine(c.spans);
+    std::vector<CutReading> readings(c.readings.size());
+    for (std::size_t i = 0; i < readings.size(); ++i) readings[i].best = c.readings[i];
+    const std::vector<GlyphCut> listed =
+        joinCandidates(broken.layout, broken.layout.lines[0], broken.cuts, readings, c.opened);
+    Recorder<WidthNetwork> recorder;
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(recorder), c.opened);
+    expectSameCuts(listed, recorder.asked);
   }
 }
 
