@@ -62,6 +62,14 @@ bool holdsZeros(const std::vector<char>& read) {
   return digit;
 }
 
+// The first glyph before (`step` -1) or after (1) glyph `g` that is not a one.
+char beside(const std::vector<char>& read, std::size_t g, int step) {
+  for (std::size_t i = g + step; i < read.size(); i += step) {
+    if (read[i] != '1') return read[i];
+  }
+  return '\0';
+}
+
 // A bar with no letter beside it is a one when the rest of the word is a number
 // ('l0:20', '$l8.40', '$l,250'); a word with other letters ('I2C', 'l0am') or only ones beside it
 // ('l1') changes only a bar the network doubted. A one between lower-case letters is an
@@ -89,11 +97,11 @@ void settleWord(Word& word) {
       word.glyphs[g].text = "1";
     } else if (read[g] == 'l' && capitals && (isUpper(before) || isUpper(after))) {
       word.glyphs[g].text = "I";  // among capitals ('EBlTDA', 'lD')
+    } else if (read[g] == '1' && isLower(beside(read, g, -1)) && isLower(beside(read, g, 1))) {
+      word.glyphs[g].text = "l";  // ones between lower-case letters ('a1d', 'rea11y')
     } else if (read[g] == '1' && isLower(before)) {
-      if (isLower(after)) {
-        word.glyphs[g].text = "l";
-      } else if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) && after != '.' &&
-                 after != ',') {
+      if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) && after != '.' &&
+          after != ',') {
         word.glyphs[g].text = "l";
       } else if (doubted && before == 'l' && g >= 2 && isLower(read[g - 2]) && !isDigit(after)) {
         word.glyphs[g].text = "l";

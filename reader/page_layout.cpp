@@ -132,9 +132,10 @@ int lowerXLine(const std::vector<int>& profile, int bodyRows) {
 // The height of a line's lower case from its glyphs, where its rows do not show it
 // (figures and capitals outnumbering it: 'Total 1,250.00 paid'): the median height of
 // the glyphs standing on the baseline at half to 0.85 of the body's height, when there
-// are at least two; otherwise 0. With `lowest`, the median of the lowest three or more
-// heights within a tenth of each other instead (figures and capitals of 0.85 of the body
-// outnumbering the lower case, when brackets or a dollar sign raise the body's top).
+// are at least two; otherwise 0. With `lowest`, the median of the lowest heights within
+// a tenth of each other that are three or more and a quarter of them instead (figures
+// and capitals of 0.85 of the body outnumbering the lower case, when brackets or a dollar
+// sign raise the body's top; a plus or a dash near the baseline is no lower case).
 int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild& line,
                     int bodyHeight, bool lowest = false) {
   std::vector<int> heights;
@@ -148,9 +149,10 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
   }
   if (!lowest) return heights.size() >= 2 ? medianOf(heights) : 0;
   std::sort(heights.begin(), heights.end());
-  for (std::size_t i = 0; i + 2 < heights.size(); ++i) {
+  const std::size_t least = std::max<std::size_t>(3, (heights.size() + 3) / 4);
+  for (std::size_t i = 0; i + least <= heights.size(); ++i) {
     const int reach = heights[i] + std::max(1, heights[i] / 10);
-    if (heights[i + 2] > reach) continue;
+    if (heights[i + least - 1] > reach) continue;
     std::vector<int> cluster;
     for (std::size_t j = i; j < heights.size() && heights[j] <= reach; ++j) {
       cluster.push_back(heights[j]);

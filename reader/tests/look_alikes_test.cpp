@@ -66,6 +66,7 @@ TEST(LookAlikes, ASureGlyphChangesOnlyInsideANumberOrAWord) {
   } cases[] = {
       {"v1.2 file1 page1 x1 rev1 a1 b1.", "v1.2 file1 page1 x1 rev1 a1 b1."},
       {"usua1) fi1e, a1d; x1y", "usua1) file, ald; xly"},
+      {"rea11y a11ow x11 v11.2 11am", "really allow x11 v11.2 11am"},
       {"l0:20 $l8.40 20I4 l5%", "10:20 $18.40 2014 15%"},
       {"2o24-o187 $1,25O.OO $l,250 (l)20", "2024-0187 $1,250.00 $1,250 (1)20"},
       {"I2C l0am l1 Il ll1", "I2C l0am l1 Il ll1"},  // a letter, or only ones, beside

@@ -211,10 +211,13 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
     int xHeight;
     int domes = 0;         // a frame under a narrow cap: a figure whose top rows are sparse
     bool bracket = false;  // a stem from above the figures to below the baseline
+    int shorts = 0;        // marks of three quarters of an x-height on the baseline
   } cases[] = {
       {"figures and lower case", 5, 0, "ooll", 20},
       {"round-topped figures and lower case", 0, 0, "oooo", 20, 8},
       {"round-topped figures and lower case beside a tall bracket", 0, 0, "oooo", 20, 8, true},
+      {"lower case and a few short marks on the baseline", 0, 0, "oooooo oooooo l", 20, 0, false,
+       3},
       {"figures and a few letters", 7, 0, "oo", 20},
       {"round figures and a few letters", 0, 8, "oo", 20},
       {"lower case alone", 0, 0, "oolo oo", 20},
@@ -223,7 +226,7 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GreyImage page(400, 80);
+    GreyImage page(420, 80);
     const int b = 50;
     int x = drawWords(page, 10, b, c.words) + 12;
     for (int i = 0; i < c.fives; ++i, x += 18) {
@@ -236,6 +239,7 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
       fill(page, x + 4, b - 28, 8, 4);
     }
     if (c.bracket) fill(page, x, b - 33, 3, 39);
+    for (int i = 0; i < c.shorts; ++i, x += 8) fill(page, x, b - 15, 3, 15);
     const PageLayout layout = layoutPage(page);
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].baseline, b);
