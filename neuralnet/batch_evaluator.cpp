@@ -404,12 +404,19 @@ BatchEvaluator::BatchEvaluator(const detail::PackedNetwork& packed) {
     to.storage.assign(to.strips * to.stripLength() + kLine, 0.0);
     const auto address = reinterpret_cast<std::uintptr_t>(to.storage.data());
     to.offset = (kLine - address / sizeof(double) % kLine) % kLine;
-    for (int j = 0; j < to.size; ++j) {
-      double* strip = to.strip(j / kSub);
+    // The packed layer's strips are of kSub neurons too: a source's run of weights in a
+    // strip is copied whole.
+    static_assert(detail::PackedLayer::kStrip == kSub, "strips of the same width");
+    for (int s = 0; s < to.strips; ++s) {
+      const int j0 = s * kSub;
+      const int width = std::min(kSub, to.size - j0);
+      double* strip = to.strip(s);
       for (int i = 0; i < to.sources; ++i) {
-        const double w = from.weight(i, j);
-        strip[i * kSub + j % kSub] = w;
-        to.finite = to.finite && std::isfinite(w);
+        const double* run = from.links() + from.runStart(i, j0);
+        for (int q = 0; q < width; ++q) {
+          strip[i * kSub + q] = run[q];
+          to.finite = to.finite && std::isfinite(run[q]);
+        }
       }
     }
     to.bias.assign(to.padded, 0.0);
