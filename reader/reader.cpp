@@ -11,6 +11,7 @@
 #include "reader/look_alikes.h"
 #include "reader/mark_spacing.h"
 #include "reader/page_layout.h"
+#include "reader/slanted_gaps.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
 
@@ -347,10 +348,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     // Enlarged, the grey between small letters binarises as ink and a gap loses about
     // half a pixel of the page's own: word gaps shrink towards letter gaps.
     const int allowance = enlargement / 2;
-    std::vector<int> gaps;
-    for (std::size_t g = 1; g < glyphs.size(); ++g) {
-      gaps.push_back(glyphs[g].cut.box.left - glyphs[g - 1].cut.box.right + allowance);
-    }
+    std::vector<GlyphCut> pieces;
+    for (const ReadCut& glyph : glyphs) pieces.push_back(glyph.cut);
+    std::vector<int> gaps = slantedGaps(layout, line, pieces, lineSlant(layout, line, pieces));
+    for (int& gap : gaps) gap += allowance;
     lineGlyphs.push_back(std::move(glyphs));
     lineGaps.push_back(std::move(gaps));
     xHeights.push_back(line.xHeight);
