@@ -145,13 +145,15 @@ class Barrier {
     }
   }
 
-  void wait(int m) {
+  // `ahead`, if any: a line the member reads once it leaves, fetched while it waits (in a
+  // small team).
+  void wait(int m, const void* ahead = nullptr) {
     if (count_ <= 1) return;
     Member& me = members_[m];
     const unsigned target = 2u * ++me.passed;  // flag words count passes twice; bit 0: asleep
     if (count_ <= kFlatMembers) {
       if (me.arrived.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(me.arrived);
-      awaitAll(m, target);
+      awaitAll(m, target, ahead);
       return;
     }
     for (int round = 0, distance = 1; distance < count_; ++round, distance *= 2) {
@@ -182,8 +184,9 @@ class Barrier {
 
   // Until every other member's arrival word shows this pass: all words read at once, as each
   // is a transfer from another processor.
-  void awaitAll(int m, unsigned target) {
+  void awaitAll(int m, unsigned target, const void* ahead) {
     for (int spins = 0;; ++spins) {
+      if (ahead) __builtin_prefetch(ahead);
       int late = -1;
       for (int other = 0; other < count_; ++other) {
         if (other != m &&
@@ -684,8 +687,13 @@ void TrainingTeam::startHelpers(int threads) {
         Shared& s = *shared_;
         s.placement.report(m);
         while (!s.go.load(std::memory_order_acquire)) std::this_thread::yield();
+        const PackedLayer& top = packed_.layers.back();
         for (unsigned taken = 0;; ++taken) {
-          s.barrier.wait(m);
+          // The job, which the caller writes before it arrives; then the output layer's values
+          // in either value set, which a step's errors read first.
+          s.barrier.wait(m, &s.jobs[taken % 2]);
+          fetchAhead(top.output[0].data(), top.size);
+          fetchAhead(top.output[1].data(), top.size);
           Shared::Job& job = s.jobs[taken % 2];
           if (job.kind == Shared::Kind::kStop) return;
           s.run(packed_, job, m);
