@@ -1,5 +1,6 @@
 // Training and evaluation speed of a 256-320-80 network on 80 pairs: the object path, the
-// fast path on 1, 2, 4 and 8 threads and FANN's double-precision incremental training,
+// fast path on 1, 2, 4 and 8 threads (and on 8 whose shares stay even whatever the speed of
+// their processors) and FANN's double-precision incremental training,
 // evaluation one glyph a call and batched, plus the network file reader and writer. Prints
 // one table. "--quick" skips the full 2000-epoch runs.
 #include <algorithm>
