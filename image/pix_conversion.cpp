@@ -14,6 +14,18 @@ namespace {
 constexpr int kBytesPerWord = 4;
 constexpr int kBitsPerWord = 32;
 
+// Whether 32 levels from `levels` are all 128 or lighter (no ink): their top bits all set.
+bool allPaper(const std::uint8_t* levels) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+  std::uint64_t all = kTopBits;
+  for (int i = 0; i < kBitsPerWord; i += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, levels + i, sizeof eight);
+    all &= eight;
+  }
+  return (all & kTopBits) == kTopBits;
+}
+
 }  // namespace
 
 Pix* greyToPix(const GreyImage& image) {
@@ -50,6 +62,10 @@ Pix* inkToPix(const GreyImage& image) {
     for (int x = 0; x < width; x += kBitsPerWord) {
       const int end = std::min(width - x, kBitsPerWord);
       l_uint32 bits = 0;
+      if (end == kBitsPerWord && allPaper(src + x)) {
+        row[x / kBitsPerWord] = 0;
+        continue;
+      }
       for (int i = 0; i < end; ++i) bits |= l_uint32{src[x + i] < 128} << (31 - i);
       row[x / kBitsPerWord] = bits;
     }

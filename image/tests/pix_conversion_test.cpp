@@ -25,16 +25,21 @@ GreyImage scrambled(int width, int height) {
     for (int x = 0; x < width; ++x) {
       state = state * 1664525u + 1013904223u;
       const std::uint8_t level = static_cast<std::uint8_t>(state >> 24);
-      // Runs of paper as a page has, so that whole words of no ink occur.
-      image.set(x, y, (state >> 8) % 3 == 0 ? level : 255);
+      // Every other row paper of light greys, now and then one pixel just dark enough
+      // to be ink, so that whole words of paper and words of one ink pixel occur.
+      if (y % 2 == 1) {
+        image.set(x, y, x == (y * 7) % (width + 3) ? 127 : static_cast<std::uint8_t>(128 | level));
+      } else {
+        image.set(x, y, (state >> 8) % 3 == 0 ? level : 255);
+      }
     }
   }
   return image;
 }
 
 // Sides around Leptonica's word edges: 4 grey pixels a word, 32 binary ones.
-const int kSides[][2] = {{1, 1},  {3, 2},  {4, 3},  {5, 1},  {31, 3},
-                         {32, 2}, {33, 4}, {67, 5}, {130, 7}};
+const int kSides[][2] = {{1, 1},  {3, 2},  {4, 3},  {5, 1},   {31, 3},
+                         {32, 2}, {33, 4}, {67, 5}, {130, 7}, {96, 9}};
 
 TEST(PixConversionTest, GreyAndInkPixHoldEveryPixelOfTheImage) {
   for (const auto& side : kSides) {
