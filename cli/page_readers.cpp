@@ -180,11 +180,32 @@ GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
   };
 }
 
+namespace {
+
+// The page read with the evaluator and model, from the page cut already.
+PageText readCut(reader::CutPage cut, const NetworkEvaluator& evaluator,
+                 const reader::GlyphModel& model, const reader::GlyphSink& onGlyph,
+                 GreyImage& asRead) {
+  const reader::Reader pageReader(model, evaluator.outputCount(),
+                                  [&evaluator](const double* inputs, int rows, double* outputs) {
+                                    evaluator.evaluate(inputs, rows, outputs);
+                                  });
+  PreparedPage prepared;
+  reader::PageResult result = pageReader.read(std::move(cut), 0, onGlyph, &prepared);
+  asRead = std::move(prepared.grey);
+  std::string text = result.text();
+  return PageText{std::move(result), std::move(text)};
+}
+
+}  // namespace
+
 GreyPageReadFunction readingPageReader(const NetworkLoading& network) {
   return [&network](const GreyImage& page, const reader::GlyphSink& onGlyph, GreyImage& asRead) {
+    // Preparing and cutting the page needs no network: done while it loads.
+    reader::CutPage cut = reader::cutPage(page);
     const NetworkLoading& ready = loaded(network);
     if (ready.model() == nullptr) throw std::runtime_error("the network has no glyph model");
-    return readingPageReader(ready.evaluator(), *ready.model())(page, onGlyph, asRead);
+    return readCut(std::move(cut), ready.evaluator(), *ready.model(), onGlyph, asRead);
   };
 }
 

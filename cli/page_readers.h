@@ -28,7 +28,8 @@ PageReadFunction classicPageReader(const NetworkLoading& network, int threads = 
 GreyPageReadFunction readingPageReader(const NetworkEvaluator& evaluator,
                                        const reader::GlyphModel& model);
 
-// The same with a network still loading, for which each page waits; throws as above.
+// The same with a network still loading: each page is prepared and cut before it waits
+// for the network; throws as above.
 GreyPageReadFunction readingPageReader(const NetworkLoading& network);
 
 }  // namespace cli

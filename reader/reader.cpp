@@ -206,25 +206,39 @@ int readingEnlargement(const PageLayout& layout, double skewDegrees) {
   return x < kTinyXHeight ? kTinyEnlargement : kEnlargement;
 }
 
+CutPage cutPage(const GreyImage& page) {
+  CutPage cut;
+  cut.prepared = preparePage(page);
+  cut.layout = layoutPage(cut.prepared.ink);
+  const int factor = readingEnlargement(cut.layout, cut.prepared.skewDegrees);
+  if (factor <= 1) return cut;
+  GreyImage enlarged = enlargePage(page, factor);
+  if (enlarged.empty()) return cut;
+  cut.large = preparePage(enlarged, factor);
+  enlarged = GreyImage();
+  cut.largeLayout = layoutPage(cut.large.ink);
+  cut.enlargement = factor;
+  return cut;
+}
+
 PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,
                         PreparedPage* asRead) const {
-  PreparedPage prepared = preparePage(page);
-  const PageLayout layout = layoutPage(prepared.ink);
+  return read(cutPage(page), index, onGlyph, asRead);
+}
+
+PageResult Reader::read(CutPage cut, int index, const GlyphSink& onGlyph,
+                        PreparedPage* asRead) const {
   PageResult result;
-  const int factor = readingEnlargement(layout, prepared.skewDegrees);
-  GreyImage enlarged;
-  if (factor > 1) enlarged = enlargePage(page, factor);
-  if (!enlarged.empty()) {
-    const PreparedPage large = preparePage(enlarged, factor);
-    enlarged = GreyImage();
-    result = readLayout(large, layoutPage(large.ink), index, onGlyph, factor);
-    result.width = prepared.ink.width();
-    result.height = prepared.ink.height();
+  if (cut.enlargement > 1) {
+    const int factor = cut.enlargement;
+    result = readLayout(cut.large, cut.largeLayout, index, onGlyph, factor);
+    result.width = cut.prepared.ink.width();
+    result.height = cut.prepared.ink.height();
     shrink(result, factor, result.width, result.height);
   } else {
-    result = readLayout(prepared, layout, index, onGlyph);
+    result = readLayout(cut.prepared, cut.layout, index, onGlyph);
   }
-  if (asRead != nullptr) *asRead = std::move(prepared);
+  if (asRead != nullptr) *asRead = std::move(cut.prepared);
   return result;
 }
 

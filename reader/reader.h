@@ -39,6 +39,18 @@ namespace reader {
 // no skew).
 int readingEnlargement(const PageLayout& layout, double skewDegrees = 0.0);
 
+// A page prepared and cut into lines and glyphs: all of reading it that needs no network,
+// for a caller to do while its network loads. A page of small text is prepared and cut
+// again enlarged (`enlargement` > 1), and read so.
+struct CutPage {
+  PreparedPage prepared;  // the page as prepared: result boxes are on it
+  PageLayout layout;
+  int enlargement = 1;
+  PreparedPage large;  // with `enlargement` > 1, the page enlarged so many times
+  PageLayout largeLayout;
+};
+CutPage cutPage(const GreyImage& page);
+
 class Reader {
  public:
   // `evaluate` turns rows of model.inputCount() inputs into rows of `outputCount` outputs.
@@ -52,6 +64,9 @@ class Reader {
   // enlarged (its boxes are given in the page's own pixels all the same).
   // `asRead`, when given, receives the page as prepared, which the boxes are boxes on.
   PageResult read(const GreyImage& page, int index = 0, const GlyphSink& onGlyph = GlyphSink(),
+                  PreparedPage* asRead = nullptr) const;
+  // The same for a page cut already (cutPage).
+  PageResult read(CutPage page, int index = 0, const GlyphSink& onGlyph = GlyphSink(),
                   PreparedPage* asRead = nullptr) const;
   // Reads a page prepared already (preparePage), at the size it has.
   PageResult readPrepared(const PreparedPage& page, int index = 0,

@@ -91,6 +91,54 @@ TEST_F(ReaderTest, SmallTextIsReadEnlargedWithBoxesOnThePage) {
   EXPECT_EQ(second.box.bottom, 26);
 }
 
+TEST_F(ReaderTest, APageCutBeforehandReadsAsThePageItself) {
+  // Cut first (while a network loads), then read: the same lines, words, boxes and page
+  // as reading the page in one go, small text enlarged and its boxes on the page.
+  struct Case {
+    const char* name;
+    int height;  // of the glyphs
+    int enlargement;
+  };
+  const Case cases[] = {{"ordinary text", 20, 1}, {"small text", 6, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(200, 60);
+    for (int i = 0; i < 4; ++i)
+      testing::frame(page, 10 + (c.height + 1) * i, 20, c.height - 1, c.height,
+                     c.height > 10 ? 3 : 1);
+    testing::frame(page, 150, 20, c.height - 1, c.height, c.height > 10 ? 3 : 1);
+    const Reader reader(*network_, model_);
+    CutPage cut = cutPage(page);
+    EXPECT_EQ(cut.enlargement, c.enlargement);
+    EXPECT_EQ(cut.large.ink.width(), c.enlargement > 1 ? 200 * c.enlargement : 0);
+    PreparedPage cutAsRead, pageAsRead;
+    const PageResult fromCut = reader.read(std::move(cut), 2, GlyphSink(), &cutAsRead);
+    const PageResult fromPage = reader.read(page, 2, GlyphSink(), &pageAsRead);
+    EXPECT_EQ(fromCut.text(), "bbbb b\n");
+    EXPECT_EQ(fromCut.text(), fromPage.text());
+    EXPECT_EQ(fromCut.index, 2);
+    EXPECT_EQ(fromCut.width, 200);
+    EXPECT_EQ(cutAsRead.ink.width(), 200);
+    ASSERT_EQ(fromCut.lines.size(), fromPage.lines.size());
+    for (std::size_t l = 0; l < fromCut.lines.size(); ++l) {
+      ASSERT_EQ(fromCut.lines[l].words.size(), fromPage.lines[l].words.size());
+      EXPECT_EQ(fromCut.lines[l].baseline, fromPage.lines[l].baseline);
+      for (std::size_t w = 0; w < fromCut.lines[l].words.size(); ++w) {
+        const std::vector<Glyph>& a = fromCut.lines[l].words[w].glyphs;
+        const std::vector<Glyph>& b = fromPage.lines[l].words[w].glyphs;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t g = 0; g < a.size(); ++g) {
+          EXPECT_EQ(a[g].box.left, b[g].box.left);
+          EXPECT_EQ(a[g].box.right, b[g].box.right);
+          EXPECT_EQ(a[g].box.top, b[g].box.top);
+          EXPECT_EQ(a[g].box.bottom, b[g].box.bottom);
+          EXPECT_EQ(a[g].box.right - a[g].box.left, c.height - 1);
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadingEnlargement, SmallTextAndTurnedPagesOfSmallishTextAreReadEnlarged) {
   struct Case {
     int xHeight;  // of every line; 0: no lines
