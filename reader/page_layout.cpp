@@ -434,14 +434,16 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
     double bestShare = 0;
     for (std::size_t j = 0; j < n; ++j) {
       if (j == i) continue;
-      // Two dots, the upper one moved right by an italic slant: compared as if upright. A
-      // quote after a period is a tick, taller than wide.
+      // Two dots (or a dot over small type's comma, half an x-height tall), the upper one
+      // moved right by an italic slant: compared as if upright. A quote after a period is
+      // a tick, taller than wide.
       Box upper = boxes[i], lower = boxes[j];
       if (upper.top > lower.top) std::swap(upper, lower);
       if (2 * upper.height() <= 3 * upper.width() && 2 * upper.width() >= lower.width() &&
           upper.width() <= 2 * lower.width() &&
           2 * std::max(upper.width(), upper.height()) < line.xHeight &&
-          2 * std::max(lower.width(), lower.height()) < line.xHeight && upper.bottom <= lower.top) {
+          5 * std::max(lower.width(), lower.height()) <= 3 * line.xHeight &&
+          upper.bottom <= lower.top) {
         const int slant =
             std::max(0, std::min(upper.left - lower.left, (lower.top - upper.bottom) / 4));
         upper.left -= slant;

@@ -74,6 +74,8 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
       {"comma half an x-height tall", [b](GreyImage& p, int x) { fill(p, x, b - 3, 3, 10); }, 1, 1},
       {"semicolon with a tail half an x-height tall",
        [b](GreyImage& p, int x) { fill(p, x, b - 19, 3, 3), fill(p, x, b - 3, 3, 10); }, 1, 2},
+      {"slanted semicolon with a tail half an x-height tall",
+       [b](GreyImage& p, int x) { fill(p, x + 4, b - 12, 3, 3), fill(p, x, b - 3, 5, 10); }, 1, 2},
       {"slanted colon",
        [b](GreyImage& p, int x) { fill(p, x + 2, b - 12, 3, 3), fill(p, x, b - 3, 3, 3); }, 1, 2},
       {"slanted semicolon",
