@@ -7,6 +7,9 @@
 // input layer, missing or reordered links, mixed activation functions in a layer).
 // Thread-safe: evaluate is const, keeps its scratch space per call, and may run on any
 // number of threads at once on one evaluator.
+// Cost: a row whose inputs to a layer are all 0 or 1 (the glyph encoding) costs that layer
+// one addition per input of 1 and neuron, unless a weight of the layer is not finite; any
+// other row costs a multiplication and an addition per link.
 #ifndef QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
 #define QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
 
