@@ -1,5 +1,7 @@
 #include "neuralnet/evaluator_file.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +70,16 @@ struct Header {
   bool unknown(const std::string&) const { return false; }
 };
 
+bool finish(File& file, Header& header, const detail::PackedNetwork& packed, EvaluatorFile& out) {
+  file.close();
+  out.inputCount = header.sizes.front();
+  out.outputCount = header.outputCount;
+  out.layerCount = header.layers();
+  out.metaData = std::move(header.text);
+  out.evaluator = std::make_unique<BatchEvaluator>(packed);
+  return true;
+}
+
 }  // namespace
 
 bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out) {
@@ -103,11 +115,37 @@ bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out)
   // The records must come as the writer writes them: into neuron j of layer l, from
   // sources 0, 1, ... of layer l - 1, then neuron j + 1; each then makes the link the
   // network reader would add at the end of the neuron's list.
+  const long long divisor = header.divisor;
+  // A long file of nothing but plain lines is read on several threads, each line's place in
+  // the order known from its number; any other goes record by record from the start.
+  std::vector<std::size_t> layerStarts{0};  // the first line of each layer's records
+  for (int l = 1; l <= layers; ++l) {
+    layerStarts.push_back(layerStarts.back() + static_cast<std::size_t>(header.sizes[l - 1]) *
+                                                   static_cast<std::size_t>(header.sizes[l]));
+  }
+  constexpr int kReadThreads = 4;
+  const long long lines =
+      file.readPlainLines(kReadThreads, [&](std::size_t line, const File::Connection& record) {
+        if (line >= layerStarts.back()) return false;
+        const int l = static_cast<int>(
+            std::upper_bound(layerStarts.begin(), layerStarts.end(), line) - layerStarts.begin());
+        const std::size_t sources = static_cast<std::size_t>(header.sizes[l - 1]);
+        const int j = static_cast<int>((line - layerStarts[l - 1]) / sources);
+        const int i = static_cast<int>((line - layerStarts[l - 1]) % sources);
+        if (record.source != (l - 1) * divisor + i || record.destination != l * divisor + j) {
+          return false;
+        }
+        packed.layers[static_cast<std::size_t>(l - 1)].weight(i, j) = record.weight;
+        return true;
+      });
+  if (lines >= 0) {
+    if (static_cast<std::size_t>(lines) != layerStarts.back()) return false;
+    return finish(file, header, packed, out);
+  }
   int l = 1;
   int j = 0;
   int i = 0;
   bool inOrder = true;
-  const long long divisor = header.divisor;
   detail::walkConnections(file, [&](int source, int destination, double weight) {
     if (l > layers || source != (l - 1) * divisor + i || destination != l * divisor + j) {
       inOrder = false;
@@ -124,14 +162,7 @@ bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out)
     return true;
   });
   if (!inOrder || l <= layers || !file.eof()) return false;
-  file.close();
-
-  out.inputCount = header.sizes.front();
-  out.outputCount = header.outputCount;
-  out.layerCount = layers;
-  out.metaData = std::move(header.text);
-  out.evaluator = std::make_unique<BatchEvaluator>(packed);
-  return true;
+  return finish(file, header, packed, out);
 }
 
 }  // namespace vadov

@@ -1,13 +1,17 @@
 #include "neuralnet/file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +19,14 @@
 
 #include "neuralnet/exception.h"
 #include "neuralnet/file_name.h"
+
+// The mingw win32 thread model has no std::thread: the reader stays on one thread there.
+#if !defined(_WIN32)
+#define QUILLMARK_READER_THREADS 1
+#include <thread>
+#else
+#define QUILLMARK_READER_THREADS 0
+#endif
 
 namespace vadov {
 namespace {
@@ -421,6 +433,88 @@ int File::readConnections(Connection* records, int capacity) {
     skipBlanks();
   }
   return count;
+}
+
+// Lines [begin, end) of the text, `begin` a line's start and `end` just after a line end:
+// line n of them handed to `record` as line firstLine + n. False at the first line that is
+// not one plain record (or that `record` refuses).
+bool File::plainLines(std::size_t begin, std::size_t end, std::size_t firstLine,
+                      const std::function<bool(std::size_t, const Connection&)>& record) const {
+  std::size_t line = firstLine;
+  for (std::size_t at = begin; at < end; ++line) {
+    Connection connection;
+    if (!recordAtATime(at, connection.source, connection.destination, connection.weight) &&
+        (!readPlainLabel(at, connection.source) || !readPlainLabel(at, connection.destination) ||
+         !readPlainNumber(at, connection.weight))) {
+      return false;
+    }
+    if (at >= end || text_[at] != '\n' || !record(line, connection)) return false;
+    ++at;
+  }
+  return true;
+}
+
+long long File::readPlainLines(
+    int threads, const std::function<bool(std::size_t line, const Connection&)>& record) {
+  skipComments();  // what readConnection would skip first
+  if (failed_ || endOfInput_ || text_.back() != '\n') return -1;
+  // Runs of whole lines of at least this many characters, one a thread.
+  constexpr std::size_t kRunLength = std::size_t{256} << 10;
+  const std::size_t begin = position_;
+  const std::size_t length = text_.size() - begin;
+  const std::size_t wanted = std::min<std::size_t>(
+      threads > 1 ? static_cast<std::size_t>(threads) : 1, length / kRunLength);
+  std::vector<std::size_t> starts{begin};
+  for (std::size_t k = 1; k < wanted; ++k) {
+    const std::size_t newline = text_.find('\n', begin + length * k / wanted);
+    if (newline + 1 >= text_.size() || newline + 1 <= starts.back()) break;
+    starts.push_back(newline + 1);
+  }
+  starts.push_back(text_.size());
+  const std::size_t runs = starts.size() - 1;
+  // Each run's first line, from the line ends before it.
+  std::vector<std::size_t> firstLines{0};
+  for (std::size_t k = 0; k + 1 < runs; ++k) {
+    const auto from = text_.begin() + static_cast<std::ptrdiff_t>(starts[k]);
+    const auto to = text_.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]);
+    firstLines.push_back(firstLines.back() + static_cast<std::size_t>(std::count(from, to, '\n')));
+  }
+  std::vector<char> read(runs, 0);
+  std::vector<std::exception_ptr> failures(runs);
+  const auto parse = [&](std::size_t k) {
+    try {
+      read[k] = plainLines(starts[k], starts[k + 1], firstLines[k], record);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  std::size_t started = 1;
+#if QUILLMARK_READER_THREADS
+  std::vector<std::thread> helpers;
+  try {
+    for (; started < runs; ++started) helpers.emplace_back(parse, started);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: this one reads the rest.
+  }
+#endif
+  for (std::size_t k = started; k < runs; ++k) parse(k);
+  parse(0);
+#if QUILLMARK_READER_THREADS
+  for (std::thread& helper : helpers) helper.join();
+#endif
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  for (char whole : read) {
+    if (!whole) return -1;
+  }
+  const std::size_t lines =
+      firstLines.back() +
+      static_cast<std::size_t>(std::count(
+          text_.begin() + static_cast<std::ptrdiff_t>(starts[runs - 1]), text_.end(), '\n'));
+  position_ = text_.size();  // where the reads leave a text whose last line they read
+  endOfInput_ = true;
+  return static_cast<long long>(lines);
 }
 
 bool File::readConnection(int& source, int& destination, double& weight) {

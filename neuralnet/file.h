@@ -3,14 +3,16 @@
 #define QUILLMARK_NEURALNET_FILE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vadov {
 
 // Hands out words, numbers, characters and line remainders, skipping blanks and '#'
-// comments. Reads never throw: a read that finds nothing returns the empty value of its
-// kind, and a number that does not parse leaves the reader exhausted (eof() true, every
-// later read empty).
+// comments. Reads never throw (readPlainLines passes on what its callback throws): a read
+// that finds nothing returns the empty value of its kind, and a number that does not parse
+// leaves the reader exhausted (eof() true, every later read empty). One reader is used by
+// one thread.
 class File {
  public:
   File();
@@ -47,6 +49,14 @@ class File {
   // blank line or comment between them), up to `capacity` of them: how many were read, 0 when
   // the next record needs readConnection (or the field reads).
   int readConnections(Connection* records, int capacity);
+  // Where the rest of the text is nothing but lines of one record each, every one of a form
+  // readConnection takes and ending in a line end: calls record(line, connection) for each
+  // line, on up to `threads` threads at once for a long text, and returns how many lines
+  // there were, leaving the reader at the end. Otherwise, or once a call of `record` returns
+  // false, returns -1 and leaves the reader where it was (some lines may have been handed
+  // out). The records are those readConnection gives line by line.
+  long long readPlainLines(int threads,
+                           const std::function<bool(std::size_t line, const Connection&)>& record);
   // Characters not yet read.
   std::size_t bytesLeft() const { return text_.size() - position_; }
 
@@ -57,6 +67,8 @@ class File {
   bool readPlainLabel(std::size_t& at, int& label) const;
   bool readPlainNumber(std::size_t& at, double& value) const;
   bool recordAtATime(std::size_t& at, int& source, int& destination, double& weight) const;
+  bool plainLines(std::size_t begin, std::size_t end, std::size_t firstLine,
+                  const std::function<bool(std::size_t, const Connection&)>& record) const;
 
   std::string fileName_;
   std::string text_;  // the whole file; reading is a walk over it

@@ -159,6 +159,53 @@ TEST_F(EvaluatorFileTest, OtherSpellingsOfTheWritersOrderAreReadAsTheConstructor
   for (const Case& c : cases) expectTakenAsTheConstructorReadsIt(file(c.text), 2, c.what);
 }
 
+// A long file is read on several threads where it holds nothing but plain lines, and record
+// by record otherwise: either way as the constructor reads it.
+TEST_F(EvaluatorFileTest, LongFilesEditedInTheMiddleAreReadAsTheConstructorReadsThemOrLeft) {
+  vadov::setRandomSeed(23);
+  vadov::TwoLayerNetwork network(256, 320, 80);
+  network.connectAll();
+  const std::string saved = dir_.file("long.net");
+  network.save(saved.c_str());
+  const std::string text = vadov_test::readFile(saved);
+  // A line a little past the middle of the records, which a run of lines of its own holds.
+  const std::size_t middle = text.find('\n', text.size() * 5 / 8) + 1;
+  const std::size_t next = text.find('\n', middle) + 1;
+  const std::string line = text.substr(middle, next - middle);
+  const std::string following = text.substr(next, text.find('\n', next) + 1 - next);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"as written", text, true},
+      {"a comment between two lines", text.substr(0, middle) + "# a note\n" + text.substr(middle),
+       true},
+      {"a blank line between two lines", text.substr(0, middle) + "\n" + text.substr(middle), true},
+      {"a line with other separators",
+       text.substr(0, middle) + line.substr(0, line.find(',')) + " ; " +
+           line.substr(line.find(',') + 1) + text.substr(next),
+       true},
+      {"no line end after the last line", text.substr(0, text.size() - 1), true},
+      {"two lines swapped",
+       text.substr(0, middle) + following + line + text.substr(next + following.size()), false},
+      {"a line repeated in place of the next",
+       text.substr(0, middle) + line + line + text.substr(next + following.size()), false},
+      {"a line more at the end", text + "0,1000,0.5\n", false},
+      {"a line left out", text.substr(0, middle) + text.substr(next), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.text);
+    if (c.taken) {
+      expectTakenAsTheConstructorReadsIt(path, 2, c.what);
+    } else {
+      EvaluatorFile read;
+      EXPECT_FALSE(vadov::readEvaluatorFile(path.c_str(), 2, read)) << c.what;
+    }
+  }
+}
+
 TEST_F(EvaluatorFileTest, FilesNotInTheWritersOrderAreLeftToTheConstructorUnreported) {
   const std::string connections = kId + kTwoByTwo + "Connections\n";
   struct Case {
