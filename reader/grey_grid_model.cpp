@@ -49,21 +49,22 @@ struct Overlaps {
 
 // Which pixels of the box belong to the glyph, row by row: with the glyph's own ink given,
 // its pixels and those touching them (the grey edge around the binarised ink); otherwise
-// all of the box.
-std::vector<unsigned char> ownedPixels(const GlyphView& glyph) {
+// all of the box. `ink` and `across` are scratch space.
+void ownedPixels(const GlyphView& glyph, std::vector<unsigned char>& owned,
+                 std::vector<unsigned char>& ink, std::vector<unsigned char>& across) {
   const int width = glyph.box.width();
   const int height = glyph.box.height();
-  std::vector<unsigned char> owned(static_cast<std::size_t>(width) * height, 1);
-  if (glyph.own == nullptr) return owned;
+  owned.assign(static_cast<std::size_t>(width) * height, 1);
+  if (glyph.own == nullptr) return;
   // The own ink with a blank border, then spread a pixel across and a pixel down.
   const int padded = width + 2;
-  std::vector<unsigned char> ink(static_cast<std::size_t>(padded) * (height + 2));
+  ink.resize(static_cast<std::size_t>(padded) * (height + 2));
   for (int y = -1; y <= height; ++y) {
     for (int x = -1; x <= width; ++x) {
       ink[static_cast<std::size_t>(y + 1) * padded + (x + 1)] = glyph.own->at(x, y) == 0;
     }
   }
-  std::vector<unsigned char> across(static_cast<std::size_t>(width) * (height + 2));
+  across.resize(static_cast<std::size_t>(width) * (height + 2));
   for (int y = 0; y < height + 2; ++y) {
     const unsigned char* row = &ink[static_cast<std::size_t>(y) * padded];
     unsigned char* out = &across[static_cast<std::size_t>(y) * width];
@@ -74,8 +75,13 @@ std::vector<unsigned char> ownedPixels(const GlyphView& glyph) {
     unsigned char* out = &owned[static_cast<std::size_t>(y) * width];
     for (int x = 0; x < width; ++x) out[x] = above[x] | above[x + width] | above[x + 2 * width];
   }
-  return owned;
 }
+
+// Scratch space of one thread's encodings, kept between glyphs.
+struct Scratch {
+  Overlaps columns, rows;
+  std::vector<unsigned char> owned, ink, across;
+};
 
 }  // namespace
 
@@ -130,10 +136,13 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   const double side = std::max(box.width(), box.height());
   const double originX = box.left + (box.width() - side) / 2.0;
   const double originY = box.top + (box.height() - side) / 2.0;
-  Overlaps columns, rows;
+  thread_local Scratch scratch;
+  Overlaps& columns = scratch.columns;
+  Overlaps& rows = scratch.rows;
   columns.measure(box.left, box.width(), originX, side, grid_);
   rows.measure(box.top, box.height(), originY, side, grid_);
-  const std::vector<unsigned char> owned = ownedPixels(glyph);
+  ownedPixels(glyph, scratch.owned, scratch.ink, scratch.across);
+  const std::vector<unsigned char>& owned = scratch.owned;
   const int width = box.width();
   for (int y = box.top; y < box.bottom; ++y) {
     const int r = y - box.top;

@@ -107,12 +107,23 @@ CutReading readOutputs(const double* outputs, int count) {
   return reading;
 }
 
+// The network's inputs and outputs of a page's batches, kept from line to line.
+struct ReadingBuffers {
+  std::vector<double> rows;
+  std::vector<double> outputs;
+};
+
 // One line's glyphs as the model sees them, read in batches.
 class LineReading {
  public:
   LineReading(const GlyphModel& model, int outputCount, const RowEvaluator& evaluate,
-              const PreparedPage& page, const PageLayout& layout, const LayoutLine& line)
-      : model_(model), outputCount_(outputCount), evaluate_(evaluate), layout_(layout) {
+              const PreparedPage& page, const PageLayout& layout, const LayoutLine& line,
+              ReadingBuffers& buffers)
+      : model_(model),
+        outputCount_(outputCount),
+        evaluate_(evaluate),
+        layout_(layout),
+        buffers_(buffers) {
     view_.grey = &page.grey;
     view_.ink = &page.ink;
     view_.own = &own_;
@@ -149,9 +160,12 @@ class LineReading {
 
   std::vector<CutReading> read(const std::vector<GlyphCut>& cuts) {
     const std::size_t inputs = static_cast<std::size_t>(model_.inputCount());
-    std::vector<double> rows(inputs * cuts.size());
+    // Every input and output is written before it is read: the buffers only grow.
+    std::vector<double>& rows = buffers_.rows;
+    std::vector<double>& outputs = buffers_.outputs;
+    rows.resize(std::max(rows.size(), inputs * cuts.size()));
+    outputs.resize(std::max(outputs.size(), static_cast<std::size_t>(outputCount_) * cuts.size()));
     for (std::size_t i = 0; i < cuts.size(); ++i) model_.encode(view(cuts[i]), &rows[i * inputs]);
-    std::vector<double> outputs(static_cast<std::size_t>(outputCount_) * cuts.size());
     if (!cuts.empty()) evaluate_(rows.data(), static_cast<int>(cuts.size()), outputs.data());
     std::vector<CutReading> readings;
     const int count = std::min(model_.classCount(), outputCount_);
@@ -174,6 +188,7 @@ class LineReading {
   int outputCount_;
   const RowEvaluator& evaluate_;
   const PageLayout& layout_;
+  ReadingBuffers& buffers_;
   GreyImage own_;
   GlyphView view_;
   std::map<Key, CutReading> read_;
@@ -267,13 +282,14 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
                                ? classicSplitRules()
                                : generalSplitRules();
 
+  ReadingBuffers buffers;
   // Each line's glyphs and gaps first: word gaps are settled over the whole page.
   std::vector<std::vector<ReadCut>> lineGlyphs;
   std::vector<std::vector<int>> lineGaps;
   std::vector<int> xHeights;
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
-    LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, buffers);
     // A glyph with a mark stacked on it is read with and without the mark; the mark
     // stays when the glyph reads as one that has such a mark (an i), or at least about
     // as well with it as without.
@@ -374,7 +390,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
-    LineReading reading(model_, outputCount_, evaluate_, page, layout, line);
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, buffers);
     const std::vector<ReadCut>& glyphs = lineGlyphs[l];
     const std::vector<bool>& breaks = pageBreaks[l];
     Line text;
