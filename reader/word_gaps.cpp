@@ -23,6 +23,9 @@ constexpr double kWideSpacing = 0.6;
 // space is a word gap however wide, so neither may drag a class's mean away.
 constexpr double kLeastCountedGap = -0.2;
 constexpr double kWidestCountedGap = 1.2;
+// A table's columns stand at least this far apart (a monospaced face's word gap, a whole
+// cell, is about 1.3).
+constexpr double kNarrowestColumnGap = 3.0;
 // A page's own word spacing, taken from lines that split by themselves, needs this many.
 constexpr std::size_t kLeastSettledLines = 2;
 
@@ -80,6 +83,17 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
     } else {
       words[i] = line.wide || (n == 1 && gap > kNarrowestWordGap);
     }
+  }
+  // A table's row: its columns' gaps, far wider than any space, make the wide class alone,
+  // and the word gaps inside its cells hide among the letter gaps ('Paper A4   12'); a
+  // cell's few gaps are too few to split by themselves, so the row takes the page's
+  // spacing like a line that does not split.
+  if (twoClasses) {
+    double narrowestWord = 1e300;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (words[i]) narrowestWord = std::min(narrowestWord, gaps[i] / x);
+    }
+    if (narrowestWord >= kNarrowestColumnGap) line.settled = false;
   }
   return line;
 }

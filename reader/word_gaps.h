@@ -4,7 +4,9 @@
 // when the classes are far enough apart (or, in small type, narrower but with an empty
 // band between them) the wide class holds the word gaps. A line whose gaps are all alike
 // is either one word (narrow gaps) or widely spaced single characters (every gap wide):
-// one space each.
+// one space each. A line whose wide class holds only gaps wider than any space (a table's
+// row: its columns, three x-heights apart or more) has its other gaps split as a line
+// that does not split by itself.
 //
 // On a page, a line whose gaps do not split by themselves (tightly set text: word gaps
 // about as narrow as small type's, letter gaps spread by touching and kerned pairs) is
@@ -25,7 +27,8 @@ namespace reader {
 std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight);
 
 // The same with what the line's spacing says: `settled` when its gaps split in two
-// classes, at `threshold` x-heights; `wide` when they are all alike and wide.
+// classes, at `threshold` x-heights (not a table's row); `wide` when they are all alike
+// and wide.
 struct LineGaps {
   std::vector<bool> words;
   bool settled = false;

@@ -33,6 +33,7 @@ TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
        "...|..|..|."},
       {"letter gaps spread evenly: one word", {1, 2, 3, 4, 5, 6, 2}, "......."},
       {"widely spaced single characters", {30, 28, 33, 31, 29}, "|||||"},
+      {"a table's row alone: its columns", {2, 3, 1, 2, 10, 2, 40, 2, 45, 2, 1, 2}, "......|.|..."},
       {"two glyphs far apart", {25}, "|"},
       {"two glyphs close", {3}, "."},
       {"nothing", {}, ""},
@@ -84,6 +85,8 @@ TEST(WordGaps, ALineThatDoesNotSplitByItselfSplitsWhereThePagesLinesSplit) {
   const std::vector<int> tight = {1, 3, 0, 4, 2, 1, 6, 0, 3, 6, 1, 5, 2};
   const std::vector<int> oneWord = {1, 3, 0, 2, 2, 1, 3, 0};
   const std::vector<int> wide = {30, 28, 33, 31};
+  // A table's row: columns 50 and 60 apart, a word gap of 6 in its first cell ('Paper A4').
+  const std::vector<int> row = {1, 3, 2, 3, 6, 1, 50, 2, 60, 3, 3, 3};
   ASSERT_EQ(pattern(wordGaps(tight, 15)), ".............") << "no split by itself";
   struct PageCase {
     const char* name;
@@ -100,6 +103,9 @@ TEST(WordGaps, ALineThatDoesNotSplitByItselfSplitsWhereThePagesLinesSplit) {
       {"widely spaced characters stay so",
        {settled1, wide, settled2},
        {"...|..|..|.|.", "||||", "..|..|.|."}},
+      {"a table's row takes the page's spacing within its cells",
+       {settled1, row, settled2},
+       {"...|..|..|.|.", "....|.|.|...", "..|..|.|."}},
       {"one settled line is not the page's spacing",
        {settled1, tight},
        {"...|..|..|.|.", "............."}},
