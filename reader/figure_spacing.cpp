@@ -14,8 +14,11 @@ namespace {
 // Neighbouring figures of a number lie at most this many pitches apart, centre to
 // centre; a word space adds about half a pitch.
 constexpr double kMostPitches = 1.25;
-// Figure pairs inside words a page needs before its pitch is trusted.
+// Figure pairs inside words a page needs before its pitch is trusted; below that, the
+// pitch in x-heights of most faces' figures (0.9 in condensed faces to 1.16 in DejaVu
+// Sans; a word space adds half a pitch or more).
 constexpr std::size_t kLeastPairs = 2;
+constexpr double kUsualPitch = 1.05;
 // Gaps between words of letters a line needs before its word gap is trusted.
 constexpr std::size_t kLeastGaps = 2;
 // Of an ordinary word gap, the most blank that neighbouring figures of a number leave.
@@ -135,8 +138,8 @@ void joinFigures(PageResult& page) {
       pagePitches.push_back(pitch / std::max(1, line.xHeight));
     }
   }
-  if (pagePitches.size() < kLeastPairs) return;
-  const double pagePitch = median(pagePitches);
+  // A page of few numbers ('(12.4 MB)' in a screenshot) takes a face's usual pitch.
+  const double pagePitch = pagePitches.size() < kLeastPairs ? kUsualPitch : median(pagePitches);
   for (Line& line : page.lines) {
     std::vector<double> own = digitPitches(line);
     const double pitch =

@@ -4,7 +4,8 @@
 // colon or point inside a number) are one word when their centres lie no farther apart
 // than the figure pitch allows and the blank between them is narrower than the line's
 // ordinary word gaps. The pitch is the line's own, measured between the figures inside
-// its words, or where it has too few the page's, scaled by the line's x-height.
+// its words, or where it has too few the page's, scaled by the line's x-height; a page
+// of too few the usual pitch of figures.
 //
 // Pure: changes only which words glyphs belong to; thread-safe; throws only
 // std::bad_alloc.

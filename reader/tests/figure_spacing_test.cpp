@@ -101,11 +101,24 @@ TEST(FigureSpacing, EachLineIsJoinedByItsOwnPitch) {
   }
 }
 
-TEST(FigureSpacing, NothingJoinedWithoutThePagesOwnPitch) {
-  PageResult page;
-  page.lines.push_back(lineOf("1|0 at 5"));  // no two figures side by side within a word
-  joinFigures(page);
-  EXPECT_EQ(page.text(), "1 0 at 5\n");
+// A page with no two figures side by side within a word takes the usual pitch of
+// figures, 1.05 x-heights: a one's wide cell closes up, a space between figures stays.
+TEST(FigureSpacing, APageOfFewNumbersTakesTheUsualPitch) {
+  const struct {
+    const char* read;
+    const char* joined;
+  } cases[] = {
+      {"1|0 at 5", "10 at 5"},
+      {"(1|2.4 MB)", "(12.4 MB)"},
+      {"1 0 at 5", "1 0 at 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page;
+    page.lines.push_back(lineOf(c.read));
+    joinFigures(page);
+    EXPECT_EQ(page.text(), std::string(c.joined) + "\n");
+  }
   PageResult empty;
   joinFigures(empty);
   EXPECT_TRUE(empty.lines.empty());
