@@ -364,6 +364,66 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
   }
 }
 
+// `rows` rows of `inputs` inputs each through every layer into `outputs`, kBlock rows at a
+// time.
+void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wide, const double* in,
+                  int rows, double* outputs) {
+  const int last = static_cast<int>(layers.size()) - 1;
+  std::vector<double> values[2];
+  Scratch scratch;
+  for (int b = 0; b < rows; b += kBlock) {
+    const int count = std::min(kBlock, rows - b);
+    const double* x = in + static_cast<std::size_t>(b) * inputs;
+    int xStride = inputs;
+    for (int l = 0; l <= last; ++l) {
+      const PackedWeights& layer = layers[l];
+      double* out = outputs + static_cast<std::size_t>(b) * layer.size;
+      if (l < last) {
+        values[l % 2].resize(static_cast<std::size_t>(count) * layer.size);
+        out = values[l % 2].data();
+      }
+      evaluateLayer(layer, wide, x, xStride, count, out, scratch);
+      x = out;
+      xStride = layer.size;
+    }
+  }
+}
+
+// For each row, the first row with the same inputs if they are all 0 or 1, else the row
+// itself. Such rows are known by the bits of their 1s: rows with the same bits differ at
+// most in the sign of a zero, which changes no sum (a sum that starts at +0 is never -0,
+// and 0 x inf is NaN either way), so they give the same outputs.
+std::vector<int> firstOfKind(bool wide, const double* inputs, int inputCount, int rows) {
+  const int words = std::max(1, (inputCount + kChunk - 1) / kChunk);
+  std::vector<std::uint64_t> bits(static_cast<std::size_t>(rows) * words);
+  std::vector<int> first(rows);
+  // Open addressing on the bits, at most half full.
+  std::size_t slots = 2;
+  while (slots < 2 * static_cast<std::size_t>(rows)) slots *= 2;
+  std::vector<int> table(slots, -1);
+  for (int r = 0; r < rows; ++r) {
+    first[r] = r;
+    std::uint64_t* key = bits.data() + static_cast<std::size_t>(r) * words;
+    if (!masksOf(wide, inputs + static_cast<std::size_t>(r) * inputCount, inputCount, words, key)) {
+      continue;
+    }
+    std::uint64_t hash = 0;
+    for (int k = 0; k < words; ++k) hash = (hash ^ key[k]) * 0x9E3779B97F4A7C15u;
+    for (std::size_t slot = (hash >> 32) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (table[slot] < 0) {
+        table[slot] = r;
+        break;
+      }
+      const std::uint64_t* other = bits.data() + static_cast<std::size_t>(table[slot]) * words;
+      if (std::equal(key, key + words, other)) {
+        first[r] = table[slot];
+        break;
+      }
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 struct BatchEvaluator::Snapshot {
@@ -444,25 +504,30 @@ int BatchEvaluator::outputCount() const {
 void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) const {
   if (rows <= 0) return;
   const bool wide = detail::wideLanesInUse();
-  const std::vector<PackedWeights>& layers = snapshot_->layers;
-  const int last = static_cast<int>(layers.size()) - 1;
-  std::vector<double> values[2];
-  Scratch scratch;
-  for (int b = 0; b < rows; b += kBlock) {
-    const int count = std::min(kBlock, rows - b);
-    const double* x = inputs + static_cast<std::size_t>(b) * snapshot_->inputs;
-    int xStride = snapshot_->inputs;
-    for (int l = 0; l <= last; ++l) {
-      const PackedWeights& layer = layers[l];
-      double* out = outputs + static_cast<std::size_t>(b) * layer.size;
-      if (l < last) {
-        values[l % 2].resize(static_cast<std::size_t>(count) * layer.size);
-        out = values[l % 2].data();
-      }
-      evaluateLayer(layer, wide, x, xStride, count, out, scratch);
-      x = out;
-      xStride = layer.size;
-    }
+  const int inputCount = snapshot_->inputs;
+  const int outputCount = snapshot_->layers.back().size;
+  // A page repeats its glyphs: rows of the same 0s and 1s are evaluated once.
+  const std::vector<int> first = firstOfKind(wide, inputs, inputCount, rows);
+  std::vector<int> slot(rows, -1);
+  int distinct = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (first[r] == r) slot[r] = distinct++;
+  }
+  if (distinct == rows) {
+    evaluateRows(snapshot_->layers, inputCount, wide, inputs, rows, outputs);
+    return;
+  }
+  std::vector<double> in(static_cast<std::size_t>(distinct) * inputCount);
+  for (int r = 0; r < rows; ++r) {
+    if (slot[r] < 0) continue;
+    std::copy_n(inputs + static_cast<std::size_t>(r) * inputCount, inputCount,
+                in.begin() + static_cast<std::size_t>(slot[r]) * inputCount);
+  }
+  std::vector<double> out(static_cast<std::size_t>(distinct) * outputCount);
+  evaluateRows(snapshot_->layers, inputCount, wide, in.data(), distinct, out.data());
+  for (int r = 0; r < rows; ++r) {
+    std::copy_n(out.begin() + static_cast<std::size_t>(slot[first[r]]) * outputCount, outputCount,
+                outputs + static_cast<std::size_t>(r) * outputCount);
   }
 }
 

@@ -103,13 +103,24 @@ double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int cou
   return seconds / count;
 }
 
-// Seconds per glyph of one BatchEvaluator call on a page of 1000 glyphs.
-double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, double& checksum) {
+// Seconds per glyph of one BatchEvaluator call on a page of 1000 glyphs: all different
+// (glyph-like rows as makePairs makes them), or the 80 pairs' inputs over and over, as a
+// page repeats its letters.
+double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, bool repeated,
+                           double& checksum) {
   constexpr int kGlyphs = 1000;
   const vadov::BatchEvaluator evaluator(net);
   std::vector<double> in;
+  std::uint32_t state = 54321;
   for (int g = 0; g < kGlyphs; ++g) {
-    in.insert(in.end(), pairs.inputs[g % kPairs].begin(), pairs.inputs[g % kPairs].end());
+    if (repeated) {
+      in.insert(in.end(), pairs.inputs[g % kPairs].begin(), pairs.inputs[g % kPairs].end());
+      continue;
+    }
+    for (int i = 0; i < kInputs; ++i) {
+      state = state * 1664525u + 1013904223u;
+      in.push_back((state >> 28) < 11 ? 1.0 : 0.0);
+    }
   }
   std::vector<double> out(static_cast<std::size_t>(kGlyphs) * kOutputs);
   double best = 1e9;
@@ -303,7 +314,8 @@ int main(int argc, char** argv) {
   vadov::detail::setTrialPresentations(trials);
   const double stream = timeWeightStream();
   double checksum = 0.0;
-  const double batchEval = timeBatchEvaluation(*net, pairs, checksum);
+  const double batchEval = timeBatchEvaluation(*net, pairs, false, checksum);
+  const double repeatedEval = timeBatchEvaluation(*net, pairs, true, checksum);
   const double expEval = timeExpPerGlyph(checksum);
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
@@ -358,6 +370,7 @@ int main(int argc, char** argv) {
   row("getOutput, fast path, one glyph a call", fastEval, objectEval, 0.0);
   row("getOutput, fast path, two lanes only", twoLaneEval, objectEval, 0.0);
   row("BatchEvaluator, 1000 glyphs a call (per glyph)", batchEval, fastEval, 0.0);
+  row("BatchEvaluator, the same, 80 kinds of glyph", repeatedEval, fastEval, 0.0);
   row("  of which at least: exp of 400 activations", expEval, 0.0, 0.0);
   std::printf(
       "(vs 1st: against the first row of its group: 1 thread, or the object path; the\n"

@@ -96,6 +96,18 @@ Vector edgeRowOf(int size, int r) {
   return in;
 }
 
+// Pairs of rows the same but for the sign of their zeros, among rows that repeat: the
+// evaluator computes each distinct row of 0s and 1s once.
+Vector signedZeroRowOf(int size, int r) {
+  Vector in = edgeRowOf(size, r / 2);
+  if (r % 2 == 1) {
+    for (double& v : in) {
+      if (v == 0.0) v = -0.0;
+    }
+  }
+  return in;
+}
+
 // Evaluates `rows` rows in one call and each row through the objects, and compares.
 void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows, const RowRule& rowRule = rowOf) {
   const BatchEvaluator evaluator(net);
@@ -207,6 +219,16 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
          return random;
        },
        edgeRowOf},
+      {"zeros of either sign", {70, 12, 5}, {1, 2, 30}, nullptr, nullptr, signedZeroRowOf},
+      {"zeros of either sign, infinite weights",
+       {70, 12, 5},
+       {30},
+       nullptr,
+       [inf](int l, int i, int j, double random) {
+         if (l == 0 && i == 69 && j == 2) return -inf;
+         return random;
+       },
+       signedZeroRowOf},
       // Infinite inputs: 0 x inf must stay NaN wherever getOutput gives it.
       {"infinite inputs",
        {66, 9, 4},
