@@ -36,6 +36,8 @@ constexpr int kChunk = 64;
 constexpr int kGroup = 4;
 // Rows taken through all layers before the next ones: their values stay in the caches.
 constexpr int kBlock = 64;
+// Rows among which the same ones are found and evaluated once.
+constexpr int kWindow = 4096;
 
 struct PackedWeights {
   int sources = 0;
@@ -502,32 +504,38 @@ int BatchEvaluator::outputCount() const {
 }
 
 void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) const {
-  if (rows <= 0) return;
   const bool wide = detail::wideLanesInUse();
   const int inputCount = snapshot_->inputs;
   const int outputCount = snapshot_->layers.back().size;
-  // A page repeats its glyphs: rows of the same 0s and 1s are evaluated once.
-  const std::vector<int> first = firstOfKind(wide, inputs, inputCount, rows);
-  std::vector<int> slot(rows, -1);
-  int distinct = 0;
-  for (int r = 0; r < rows; ++r) {
-    if (first[r] == r) slot[r] = distinct++;
-  }
-  if (distinct == rows) {
-    evaluateRows(snapshot_->layers, inputCount, wide, inputs, rows, outputs);
-    return;
-  }
-  std::vector<double> in(static_cast<std::size_t>(distinct) * inputCount);
-  for (int r = 0; r < rows; ++r) {
-    if (slot[r] < 0) continue;
-    std::copy_n(inputs + static_cast<std::size_t>(r) * inputCount, inputCount,
-                in.begin() + static_cast<std::size_t>(slot[r]) * inputCount);
-  }
-  std::vector<double> out(static_cast<std::size_t>(distinct) * outputCount);
-  evaluateRows(snapshot_->layers, inputCount, wide, in.data(), distinct, out.data());
-  for (int r = 0; r < rows; ++r) {
-    std::copy_n(out.begin() + static_cast<std::size_t>(slot[first[r]]) * outputCount, outputCount,
-                outputs + static_cast<std::size_t>(r) * outputCount);
+  // A page repeats its glyphs: rows of the same 0s and 1s are evaluated once, among kWindow
+  // rows at a time so that the copies of the distinct ones stay small.
+  std::vector<double> in, out;
+  for (int start = 0; start < rows; start += kWindow) {
+    const int count = std::min(kWindow, rows - start);
+    const double* x = inputs + static_cast<std::size_t>(start) * inputCount;
+    double* y = outputs + static_cast<std::size_t>(start) * outputCount;
+    const std::vector<int> first = firstOfKind(wide, x, inputCount, count);
+    std::vector<int> slot(count, -1);
+    int distinct = 0;
+    for (int r = 0; r < count; ++r) {
+      if (first[r] == r) slot[r] = distinct++;
+    }
+    if (distinct == count) {
+      evaluateRows(snapshot_->layers, inputCount, wide, x, count, y);
+      continue;
+    }
+    in.resize(static_cast<std::size_t>(distinct) * inputCount);
+    for (int r = 0; r < count; ++r) {
+      if (slot[r] < 0) continue;
+      std::copy_n(x + static_cast<std::size_t>(r) * inputCount, inputCount,
+                  in.begin() + static_cast<std::size_t>(slot[r]) * inputCount);
+    }
+    out.resize(static_cast<std::size_t>(distinct) * outputCount);
+    evaluateRows(snapshot_->layers, inputCount, wide, in.data(), distinct, out.data());
+    for (int r = 0; r < count; ++r) {
+      std::copy_n(out.begin() + static_cast<std::size_t>(slot[first[r]]) * outputCount, outputCount,
+                  y + static_cast<std::size_t>(r) * outputCount);
+    }
   }
 }
 

@@ -141,9 +141,10 @@ double softsignDerivative(double x) {
   return 1.0 / ((1.0 + std::fabs(x)) * (1.0 + std::fabs(x)));
 }
 
-// Row counts around the groups of rows computed together and the blocks taken through all
-// layers at once; shapes with padding lanes, deeper networks, a single neuron, a neuron
-// without bias, another activation function, and weights no zero input may skip.
+// Row counts around the groups of rows computed together, the blocks taken through all
+// layers at once and the windows in which repeated rows are found; shapes with padding
+// lanes, deeper networks, a single neuron, a neuron without bias, another activation
+// function, and weights no zero input may skip.
 TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -155,7 +156,7 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
     RowRule rows = rowOf;
   } cases[] = {
       {"recognition network", {256, 320, 80}, {1, 7, 21}, nullptr, nullptr},
-      {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37, 70}, nullptr, nullptr},
+      {"odd sizes", {5, 7, 3}, {1, 2, 3, 4, 5, 16, 17, 37, 70, 4099}, nullptr, nullptr},
       {"three layers", {9, 17, 11, 5}, {6, 33}, nullptr, nullptr},
       {"one neuron", {1, 1}, {1, 5}, nullptr, nullptr},
       {"wide and short", {20, 33, 2}, {9}, nullptr, nullptr},
