@@ -11,6 +11,7 @@
 #include "reader/look_alikes.h"
 #include "reader/mark_spacing.h"
 #include "reader/page_layout.h"
+#include "reader/reversed_text.h"
 #include "reader/slanted_gaps.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
@@ -221,17 +222,30 @@ int readingEnlargement(const PageLayout& layout, double skewDegrees) {
   return x < kTinyXHeight ? kTinyEnlargement : kEnlargement;
 }
 
+namespace {
+
+// The layout of `page` with its blocks of light text on dark turned dark on light first.
+PageLayout layoutTurningReversed(PreparedPage& page) {
+  PageLayout layout = layoutPage(page.ink);
+  const std::vector<BlockBounds> blocks = reversedBlocks(layout);
+  if (blocks.empty()) return layout;
+  invertBlocks(page, blocks);
+  return layoutPage(page.ink);
+}
+
+}  // namespace
+
 CutPage cutPage(const GreyImage& page) {
   CutPage cut;
   cut.prepared = preparePage(page);
-  cut.layout = layoutPage(cut.prepared.ink);
+  cut.layout = layoutTurningReversed(cut.prepared);
   const int factor = readingEnlargement(cut.layout, cut.prepared.skewDegrees);
   if (factor <= 1) return cut;
   GreyImage enlarged = enlargePage(page, factor);
   if (enlarged.empty()) return cut;
   cut.large = preparePage(enlarged, factor);
   enlarged = GreyImage();
-  cut.largeLayout = layoutPage(cut.large.ink);
+  cut.largeLayout = layoutTurningReversed(cut.large);
   cut.enlargement = factor;
   return cut;
 }
