@@ -7,6 +7,7 @@
 
 #include "image/codec.h"
 #include "image/image_header.h"
+#include "image/pix_conversion.h"
 
 namespace quillmark {
 
@@ -31,16 +32,8 @@ bool toGrey(PIX* decoded, GreyImage& page) {
   if (!opaque) return false;
   PixPtr grey(pixConvertTo8(opaque.get(), 0));
   if (!grey || pixGetDepth(grey.get()) != 8 || pixGetColormap(grey.get()) != nullptr) return false;
-  const int width = pixGetWidth(grey.get());
-  const int height = pixGetHeight(grey.get());
-  page = GreyImage(width, height);
-  const l_uint32* row = pixGetData(grey.get());
-  const int wpl = pixGetWpl(grey.get());
-  std::uint8_t* dst = page.data();
-  for (int y = 0; y < height; ++y, row += wpl) {
-    for (int x = 0; x < width; ++x) *dst++ = static_cast<std::uint8_t>(GET_DATA_BYTE(row, x));
-  }
-  return true;
+  page = pixToGrey(grey.get());
+  return !page.empty();
 }
 
 bool decodeTiffPages(const l_uint8* data, std::size_t size, int count,
