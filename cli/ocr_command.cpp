@@ -1,6 +1,7 @@
 // quillmark ocr: recognises page images with a network.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "cli/private_temp_dir.h"
 #include "cli/recognize_pages.h"
 #include "cli/usable_cores.h"
+#include "cli/work_crew.h"
 
 namespace quillmark {
 namespace cli {
@@ -178,9 +180,11 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const NetworkLoading network(
       networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
       threadsAPage);
+  // The pages read at once share one crew for the threads each has beyond its own.
+  std::shared_ptr<WorkCrew> crew;
   if (parsed.has("--classic")) {
-    // The pages read at once share one crew for the threads each has beyond its own.
-    plan.read = classicPageReader(network, threadsAPage, pagesAtOnce * (threadsAPage - 1));
+    if (threadsAPage > 1) crew = std::make_shared<WorkCrew>(pagesAtOnce * (threadsAPage - 1));
+    plan.read = classicPageReader(network, threadsAPage, crew);
   } else {
     plan.readGrey = readingPageReader(network);
   }
@@ -212,6 +216,7 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
   }
   status = runOcrPages(plan, write, scratch, err);
+  if (crew) crew->stop();  // its threads end while the output is committed
   if (toFile && opened && !writeFailed && !file.commit(error)) {
     return failure(err, name, error);
   }

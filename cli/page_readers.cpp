@@ -151,10 +151,9 @@ PageReadFunction classicPageReader(const NetworkEvaluator& evaluator) {
   };
 }
 
-PageReadFunction classicPageReader(const NetworkLoading& network, int threads, int crewSize) {
-  // Shared by every copy of the function, and by the pages read at once.
-  std::shared_ptr<WorkCrew> crew;
-  if (threads > 1 && crewSize > 0) crew = std::make_shared<WorkCrew>(crewSize);
+PageReadFunction classicPageReader(const NetworkLoading& network, int threads,
+                                   std::shared_ptr<WorkCrew> crew) {
+  if (threads <= 1) crew.reset();
   return [&network, threads, crew](const CImage& page, const reader::GlyphSink& onGlyph) {
     const auto evaluatorOf = [&network]() -> const NetworkEvaluator& {
       return loaded(network).evaluator();

@@ -2,9 +2,12 @@
 #ifndef QUILLMARK_CLI_PAGE_READERS_H_
 #define QUILLMARK_CLI_PAGE_READERS_H_
 
+#include <memory>
+
 #include "cli/network_evaluator.h"
 #include "cli/network_loading.h"
 #include "cli/ocr_pages.h"
+#include "cli/work_crew.h"
 #include "reader/glyph_model.h"
 
 namespace quillmark {
@@ -17,11 +20,11 @@ PageReadFunction classicPageReader(const NetworkEvaluator& evaluator);
 // The same with a network still loading (which must outlive the function): each page is
 // cut and its glyphs encoded (on up to `threads` threads) before it waits for the network.
 // A page read with a network that failed to load throws std::runtime_error with the reason.
-// With `crewSize` helpers (a WorkCrew the function's copies share, started at once) a
+// With a `crew` (which the function's copies share, and which pages read at once share), a
 // page's share of lines is encoded and then evaluated by one task, on threads running
 // already; the outputs are the same.
 PageReadFunction classicPageReader(const NetworkLoading& network, int threads = 1,
-                                   int crewSize = 0);
+                                   std::shared_ptr<WorkCrew> crew = nullptr);
 
 // The reading path with `evaluator` and `model` (both must outlive the function): the page
 // prepared, cut into glyphs by components and read through the model. Thread-safe.

@@ -47,19 +47,29 @@ WorkCrew::WorkCrew(int helpers) {
 }
 
 WorkCrew::~WorkCrew() {
+  stop();
   if (starter_.joinable()) starter_.join();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+void WorkCrew::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   waiting_.notify_all();
-  for (std::thread& helper : helpers_) helper.join();
 }
 
 void WorkCrew::startHelpers(int helpers) {
   helpers_.reserve(static_cast<std::size_t>(helpers));
   try {
-    for (int h = 0; h < helpers; ++h) helpers_.emplace_back(&WorkCrew::serve, this);
+    for (int h = 0; h < helpers; ++h) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+      }
+      helpers_.emplace_back(&WorkCrew::serve, this);
+    }
   } catch (const std::system_error&) {
     // The crew is as large as the system let it be.
   } catch (const std::bad_alloc&) {
@@ -87,19 +97,23 @@ void WorkCrew::serve() {
 void WorkCrew::run(int count, const std::function<void(int)>& task) {
   if (count <= 0) return;
   const auto batch = std::make_shared<Batch>(count, task);
+  bool shared = false;  // handed to the helpers too
   if (count > 1) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      batches_.push_back(batch);
+      if (!stopping_) {
+        batches_.push_back(batch);
+        shared = true;
+      }
     }
-    waiting_.notify_all();
+    if (shared) waiting_.notify_all();
   }
   batch->work();
   {
     std::unique_lock<std::mutex> lock(batch->mutex);
     batch->done.wait(lock, [&] { return batch->finished == count; });
   }
-  if (count > 1) {
+  if (shared) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = batches_.begin(); it != batches_.end(); ++it) {
       if (*it == batch) {

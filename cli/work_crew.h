@@ -32,6 +32,11 @@ class WorkCrew {
   // are done, then rethrows the exception of the first task (by index) that threw.
   void run(int count, const std::function<void(int)>& task);
 
+  // Lets the helpers end once the work handed out is done, without waiting for them (the
+  // destructor does): a caller's last step then overlaps their ending. Calls of run() after
+  // it do all their tasks on the calling thread.
+  void stop();
+
  private:
   struct Batch;
   void startHelpers(int helpers);

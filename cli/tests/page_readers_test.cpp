@@ -47,8 +47,9 @@ TEST(ClassicPageReaderTest, EveryThreadCountReadsThePageAsTheClassicReadingDoes)
   ASSERT_GT(expected.page.lines.size(), 20u);  // over 600 glyphs: up to 5 runs
   for (const int threads : {1, 2, 3, 8}) {
     // Without a crew, with one helper for several shares, and with helpers to spare.
-    for (const int crew : {0, 1, 7}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, a crew of " + std::to_string(crew));
+    for (const int helpers : {0, 1, 7}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, a crew of " + std::to_string(helpers));
+      const auto crew = std::make_shared<WorkCrew>(helpers);
       const PageText read = classicPageReader(loading, threads, crew)(page, {});
       EXPECT_EQ(read.text, expected.text);
       EXPECT_EQ(tsvPage(read.result, 1), tsvPage(expected.page, 1));
@@ -63,12 +64,12 @@ TEST(ClassicPageReaderTest, EveryThreadCountReadsThePageAsTheClassicReadingDoes)
   const NetworkLoading failed(missing, RecognitionPass::kClassic, 1);
   std::string message;
   ASSERT_FALSE(failed.wait(message));
-  for (const int crew : {0, 3}) {
+  for (const int helpers : {0, 3}) {
     try {
-      classicPageReader(failed, 4, crew)(page, {});
-      ADD_FAILURE() << "read with a crew of " << crew;
+      classicPageReader(failed, 4, std::make_shared<WorkCrew>(helpers))(page, {});
+      ADD_FAILURE() << "read with a crew of " << helpers;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), message) << crew;
+      EXPECT_EQ(e.what(), message) << helpers;
     }
   }
 }

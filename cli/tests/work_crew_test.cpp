@@ -29,6 +29,20 @@ TEST(WorkCrewTest, EveryTaskRunsOnceForEverySizeOfCrewAndCall) {
   }
 }
 
+TEST(WorkCrewTest, AStoppedCrewStillRunsEveryTaskOnTheCaller) {
+  for (const int helpers : {0, 4}) {
+    WorkCrew crew(helpers);
+    std::atomic<int> before{0};
+    crew.run(20, [&](int) { ++before; });
+    crew.stop();
+    crew.stop();  // twice is once
+    std::vector<std::thread::id> ranOn(20);
+    crew.run(20, [&](int i) { ranOn[static_cast<std::size_t>(i)] = std::this_thread::get_id(); });
+    EXPECT_EQ(before.load(), 20) << helpers;
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>(20, std::this_thread::get_id())) << helpers;
+  }
+}
+
 TEST(WorkCrewTest, CallersAtOnceEachGetTheirOwnTasksDone) {
   WorkCrew crew(3);
   constexpr int kCallers = 4;
