@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -391,33 +392,45 @@ void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wid
   }
 }
 
-// For each row, the first row with the same inputs if they are all 0 or 1, else the row
-// itself. Such rows are known by the bits of their 1s: rows with the same bits differ at
-// most in the sign of a zero, which changes no sum (a sum that starts at +0 is never -0,
-// and 0 x inf is NaN either way), so they give the same outputs.
+// For each row, the first row with the same inputs (itself for the first of its kind). Rows
+// of 0s and 1s are known by the bits of their 1s: rows with the same bits differ at most in
+// the sign of a zero, which changes no sum (a sum that starts at +0 is never -0, and 0 x inf
+// is NaN either way), so they give the same outputs. Other rows must hold the same bytes.
 std::vector<int> firstOfKind(bool wide, const double* inputs, int inputCount, int rows) {
   const int words = std::max(1, (inputCount + kChunk - 1) / kChunk);
   std::vector<std::uint64_t> bits(static_cast<std::size_t>(rows) * words);
+  std::vector<unsigned char> binary(rows);
+  const auto row = [&](int r) { return inputs + static_cast<std::size_t>(r) * inputCount; };
+  const auto bitsOf = [&](int r) { return bits.data() + static_cast<std::size_t>(r) * words; };
+  const auto same = [&](int r, int o) {
+    if (binary[r] != binary[o]) return false;
+    if (binary[r]) return std::equal(bitsOf(r), bitsOf(r) + words, bitsOf(o));
+    return std::memcmp(row(r), row(o), sizeof(double) * inputCount) == 0;
+  };
   std::vector<int> first(rows);
-  // Open addressing on the bits, at most half full.
+  // Open addressing, at most half full.
   std::size_t slots = 2;
   while (slots < 2 * static_cast<std::size_t>(rows)) slots *= 2;
   std::vector<int> table(slots, -1);
   for (int r = 0; r < rows; ++r) {
     first[r] = r;
-    std::uint64_t* key = bits.data() + static_cast<std::size_t>(r) * words;
-    if (!masksOf(wide, inputs + static_cast<std::size_t>(r) * inputCount, inputCount, words, key)) {
-      continue;
+    binary[r] = masksOf(wide, row(r), inputCount, words, bitsOf(r));
+    std::uint64_t hash = binary[r];
+    if (binary[r]) {
+      for (int k = 0; k < words; ++k) hash = (hash ^ bitsOf(r)[k]) * 0x9E3779B97F4A7C15u;
+    } else {
+      for (int i = 0; i < inputCount; ++i) {
+        std::uint64_t value;
+        std::memcpy(&value, row(r) + i, sizeof value);
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15u;
+      }
     }
-    std::uint64_t hash = 0;
-    for (int k = 0; k < words; ++k) hash = (hash ^ key[k]) * 0x9E3779B97F4A7C15u;
     for (std::size_t slot = (hash >> 32) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
       if (table[slot] < 0) {
         table[slot] = r;
         break;
       }
-      const std::uint64_t* other = bits.data() + static_cast<std::size_t>(table[slot]) * words;
-      if (std::equal(key, key + words, other)) {
+      if (same(r, table[slot])) {
         first[r] = table[slot];
         break;
       }
@@ -507,8 +520,8 @@ void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) c
   const bool wide = detail::wideLanesInUse();
   const int inputCount = snapshot_->inputs;
   const int outputCount = snapshot_->layers.back().size;
-  // A page repeats its glyphs: rows of the same 0s and 1s are evaluated once, among kWindow
-  // rows at a time so that the copies of the distinct ones stay small.
+  // A page repeats its glyphs: rows of the same inputs are evaluated once, among kWindow rows
+  // at a time so that the copies of the distinct ones stay small.
   std::vector<double> in, out;
   for (int start = 0; start < rows; start += kWindow) {
     const int count = std::min(kWindow, rows - start);

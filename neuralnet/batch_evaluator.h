@@ -9,8 +9,8 @@
 // number of threads at once on one evaluator.
 // Cost: a row whose inputs to a layer are all 0 or 1 (the glyph encoding) costs that layer
 // one addition per input of 1 and neuron, unless a weight of the layer is not finite; any
-// other row costs a multiplication and an addition per link. Rows of the same 0s and 1s
-// among up to 4096 of one call are evaluated once.
+// other row costs a multiplication and an addition per link. Rows of the same inputs among
+// up to 4096 of one call are evaluated once.
 #ifndef QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
 #define QUILLMARK_NEURALNET_BATCH_EVALUATOR_H_
 

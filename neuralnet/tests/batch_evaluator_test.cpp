@@ -108,6 +108,15 @@ Vector signedZeroRowOf(int size, int r) {
   return in;
 }
 
+// Rows of other values, four of a kind but the fourth different in its last input only: rows
+// that repeat are evaluated once, and only those.
+Vector twinRowOf(int size, int r) {
+  Vector in(size);
+  for (int i = 0; i < size; ++i) in[i] = 0.125 * ((i * 3 + r / 4) % 9) - 0.5;
+  if (r % 4 == 3) in[size - 1] += 0.75;
+  return in;
+}
+
 // Evaluates `rows` rows in one call and each row through the objects, and compares.
 void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows, const RowRule& rowRule = rowOf) {
   const BatchEvaluator evaluator(net);
@@ -221,6 +230,8 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
        },
        edgeRowOf},
       {"zeros of either sign", {70, 12, 5}, {1, 2, 30}, nullptr, nullptr, signedZeroRowOf},
+      {"repeated rows of other values", {70, 12, 5}, {1, 4, 33}, nullptr, nullptr, twinRowOf},
+      {"repeated rows of other values, 129 inputs", {129, 9, 4}, {16}, nullptr, nullptr, twinRowOf},
       {"zeros of either sign, infinite weights",
        {70, 12, 5},
        {30},
