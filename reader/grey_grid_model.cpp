@@ -58,10 +58,21 @@ void ownedPixels(const GlyphView& glyph, std::vector<unsigned char>& owned,
   if (glyph.own == nullptr) return;
   // The own ink with a blank border, then spread a pixel across and a pixel down.
   const int padded = width + 2;
-  ink.resize(static_cast<std::size_t>(padded) * (height + 2));
-  for (int y = -1; y <= height; ++y) {
-    for (int x = -1; x <= width; ++x) {
-      ink[static_cast<std::size_t>(y + 1) * padded + (x + 1)] = glyph.own->at(x, y) == 0;
+  const GreyImage& own = *glyph.own;
+  if (own.width() == width && own.height() == height) {
+    // Box-sized, as cutInk makes it: its rows copied inside a blank border.
+    ink.assign(static_cast<std::size_t>(padded) * (height + 2), 0);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* src = own.data() + static_cast<std::size_t>(y) * width;
+      unsigned char* dst = &ink[static_cast<std::size_t>(y + 1) * padded + 1];
+      for (int x = 0; x < width; ++x) dst[x] = src[x] == 0;
+    }
+  } else {
+    ink.resize(static_cast<std::size_t>(padded) * (height + 2));
+    for (int y = -1; y <= height; ++y) {
+      for (int x = -1; x <= width; ++x) {
+        ink[static_cast<std::size_t>(y + 1) * padded + (x + 1)] = own.at(x, y) == 0;
+      }
     }
   }
   across.resize(static_cast<std::size_t>(width) * (height + 2));
@@ -147,11 +158,13 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   for (int y = box.top; y < box.bottom; ++y) {
     const int r = y - box.top;
     const unsigned char* ownedRow = &owned[static_cast<std::size_t>(r) * width];
+    const std::uint8_t* greyRow =
+        framed ? grey.data() + static_cast<std::size_t>(y) * grey.width() : nullptr;
     for (int x = box.left; x < box.right; ++x) {
       const int c = x - box.left;
       if (!ownedRow[c]) continue;
       // Paper and anything lighter add nothing.
-      const int level = grey.at(x, y);
+      const int level = greyRow != nullptr ? greyRow[x] : grey.at(x, y);
       if (level >= paper) continue;
       const double darkness = clamp((paper - level) / contrast, 0.0, 1.0);
       if (darkness == 0.0) continue;

@@ -1,6 +1,7 @@
 #include "reader/page_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
@@ -647,11 +648,15 @@ GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut) {
     const int x1 = std::min({c.left + c.width, cut.box.right, cut.toX});
     const int y0 = std::max(c.top, cut.box.top);
     const int y1 = std::min(c.top + c.height, cut.box.bottom);
+    // [x0, x1) x [y0, y1) lies within the box: rows of the image written directly.
+    if (x1 <= x0) continue;
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        if (c.mask[static_cast<std::size_t>(y - c.top) * c.width + (x - c.left)]) {
-          image.set(x - cut.box.left, y - cut.box.top, 0);
-        }
+      const std::uint8_t* mask =
+          c.mask.data() + static_cast<std::size_t>(y - c.top) * c.width + (x0 - c.left);
+      std::uint8_t* row = image.data() + static_cast<std::size_t>(y - cut.box.top) * image.width() +
+                          (x0 - cut.box.left);
+      for (int i = 0; i < x1 - x0; ++i) {
+        if (mask[i]) row[i] = 0;
       }
     }
   }
