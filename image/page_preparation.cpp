@@ -32,6 +32,17 @@ constexpr float kGapDepth = 0.35f;
 constexpr float kGapLightness = 0.4f;
 // Pieces no larger than this a side, left between a gap's pixels, are crumbs of the cut.
 constexpr int kCrumb = 2;
+// A blurred page: its ink is mostly the grey of soft edges, so the mean of the dark class
+// lies at least this share of the way from solid ink to paper (clean pages of ordinary
+// text: 0.06 to 0.17; a Gaussian blur of a 24th of the type size: 0.24 to 0.33). Its
+// threshold is light, and letters a few pixels apart join through the grey the blur
+// spreads between them: light valleys up to kBlurredGapWidth columns wide are cut open,
+// as on a page read enlarged, where they are deeper than kBlurredGapDepth of the contrast
+// (the blurred thin shoulder of a serif n or m is as light as the gap beside it, but
+// shallower; at 0.35 a blurred DejaVu Serif m was cut as rn).
+constexpr float kSoftEdges = 0.2f;
+constexpr int kBlurredGapWidth = 7;
+constexpr float kBlurredGapDepth = 0.55f;
 // The skew is swept on the page reduced 4 times and then searched at full resolution:
 // the default search (at half resolution) is off by up to 0.06 degrees, which tilts a long
 // line of small text by a pixel.
@@ -73,6 +84,10 @@ struct Split {
   int solidInk = 0;
 
   bool bothClasses() const { return darkCount > 0 && lightCount > 0; }
+  bool blurred() const {
+    const float contrast = lightLevel - static_cast<float>(solidInk);
+    return contrast > 0 && darkLevel - static_cast<float>(solidInk) >= kSoftEdges * contrast;
+  }
 };
 
 bool splitLevels(PIX* pix, Split& split) {
@@ -116,16 +131,17 @@ bool cutsOffAPiece(const std::vector<Piece>& pieces) {
   });
 }
 
-// Small text read enlarged: glyphs a pixel apart on the page are joined by the grey the
-// enlargement spreads into the gap, and the page's threshold is light (its ink is mostly
-// grey). A light valley across the ink narrower than `width` columns (a white top-hat
-// deeper than kGapDepth of the contrast) is a gap where it is also near the paper's level
-// (kGapLightness); a hairline stroke, darker than its surroundings, is not. A
-// component is cut at its gaps unless that cuts off a small piece (the ball of an r on a
-// thin neck, a period run into its word): the component then stays whole.
-void openGaps(PIX* ink, PIX* levelled, const Split& split, int width) {
+// Small text read enlarged, or a blurred page: glyphs a pixel apart on the page are joined
+// by the grey the enlargement or the blur spreads into the gap, and the page's threshold
+// is light (its ink is mostly grey). A light valley across the ink narrower than `width`
+// columns (a white top-hat deeper than `depthShare` of the contrast) is a gap where it is
+// also near the paper's level (kGapLightness); a hairline stroke, darker than its
+// surroundings, is not. A component is cut at its gaps unless that cuts off a small piece
+// (the ball of an r on a thin neck, a period run into its word): the component then stays
+// whole.
+void openGaps(PIX* ink, PIX* levelled, const Split& split, int width, float depthShare) {
   const float contrast = split.lightLevel - static_cast<float>(split.solidInk);
-  const int depth = std::max(1, static_cast<int>(std::lround(contrast * kGapDepth)));
+  const int depth = std::max(1, static_cast<int>(std::lround(contrast * depthShare)));
   const int dark = static_cast<int>(std::lround(split.lightLevel - contrast * kGapLightness));
   PixPtr valleys(pixTophat(levelled, width, 1, L_TOPHAT_WHITE));
   PixPtr gaps(valleys ? pixThresholdToBinary(valleys.get(), depth) : nullptr);  // 1: none
@@ -164,10 +180,16 @@ void openGaps(PIX* ink, PIX* levelled, const Split& split, int width) {
   }
 }
 
-// The page's ink at the split's threshold; with `gapWidth`, thin gaps opened (openGaps).
-PixPtr binarise(PIX* levelled, const Split& split, int gapWidth) {
+// Which thin gaps are cut open (openGaps); none when `width` is under 2.
+struct GapRule {
+  int width = 0;
+  float depth = kGapDepth;
+};
+
+// The page's ink at the split's threshold, its thin gaps opened by `gaps`.
+PixPtr binarise(PIX* levelled, const Split& split, const GapRule& gaps) {
   PixPtr ink(pixThresholdToBinary(levelled, split.threshold));
-  if (ink && gapWidth > 1) openGaps(ink.get(), levelled, split, gapWidth);
+  if (ink && gaps.width > 1) openGaps(ink.get(), levelled, split, gaps.width, gaps.depth);
   return ink;
 }
 
@@ -219,9 +241,15 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
   PixPtr levelled = levelBackground(grey.get(), split.threshold);
   grey.reset();
   if (!levelled || !splitLevels(levelled.get(), split) || !split.bothClasses()) return unprepared();
-  // Gaps as wide as two of the original page's pixels.
-  const int gapWidth = enlargement > 1 ? 2 * enlargement + 1 : 0;
-  PixPtr ink = binarise(levelled.get(), split, gapWidth);
+  // Gaps as wide as two of the original page's pixels; on a blurred page, as wide as the
+  // blur fills.
+  GapRule gaps;
+  if (enlargement > 1) {
+    gaps.width = 2 * enlargement + 1;
+  } else if (split.blurred()) {
+    gaps = {kBlurredGapWidth, kBlurredGapDepth};
+  }
+  PixPtr ink = binarise(levelled.get(), split, gaps);
   if (!ink) return unprepared();
 
   PreparedPage prepared;
@@ -237,7 +265,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
     if (rotated) {
       levelled.reset();  // the turned page takes its place
       rotated.reset(pixUnsharpMaskingGray(rotated.get(), kSharpenHalfWidth, kSharpenFraction));
-      PixPtr rotatedInk(rotated ? binarise(rotated.get(), split, gapWidth) : nullptr);
+      PixPtr rotatedInk(rotated ? binarise(rotated.get(), split, gaps) : nullptr);
       if (!rotatedInk) return unprepared();
       levelled = std::move(rotated);
       ink = std::move(rotatedInk);

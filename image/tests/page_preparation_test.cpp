@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/grey_degrade.h"
 #include "image/ink_components.h"
 #include "image/tests/page_fixture.h"
 
@@ -169,23 +170,23 @@ TEST(PagePreparation, EnlargesWithinTheSizeLimit) {
   EXPECT_TRUE(enlargePage(GreyImage(5000, 4000), 2).empty());
 }
 
-// A line of small text: a dozen copies of a glyph-like shape, each part a block of rows
-// whose columns have the given levels (on black ink and white paper; mapped onto `ink`
-// and `paper`).
+// A line of small text: a dozen copies of a glyph-like shape `pitch` pixels apart, each
+// part a block of rows whose columns have the given levels (on black ink and white paper;
+// mapped onto `ink` and `paper`).
 struct Block {
   int left, top, bottom;
   std::vector<int> columns;
 };
 
-GreyImage smallTextLine(const std::vector<Block>& shape, int ink, int paper) {
-  constexpr int kCopies = 12, kPitch = 12;
-  GreyImage page(20 + kCopies * kPitch, 30, static_cast<std::uint8_t>(paper));
+GreyImage smallTextLine(const std::vector<Block>& shape, int ink, int paper, int pitch = 12) {
+  constexpr int kCopies = 12;
+  GreyImage page(20 + kCopies * pitch, 30, static_cast<std::uint8_t>(paper));
   for (int copy = 0; copy < kCopies; ++copy) {
     for (const Block& block : shape) {
       for (std::size_t c = 0; c < block.columns.size(); ++c) {
         const int level = paper - (255 - block.columns[c]) * (paper - ink) / 255;
         for (int y = block.top; y < block.bottom; ++y) {
-          page.set(10 + copy * kPitch + block.left + static_cast<int>(c), y,
+          page.set(10 + copy * pitch + block.left + static_cast<int>(c), y,
                    static_cast<std::uint8_t>(level));
         }
       }
@@ -228,6 +229,46 @@ TEST(PagePreparation, SmallTextReadEnlargedKeepsLettersAPixelApartApart) {
       EXPECT_EQ(findInkComponents(prepared.ink).size(), 12 * c.partsEach);
       EXPECT_EQ(prepared.ink.width(), enlarged.width());
     }
+  }
+}
+
+TEST(PagePreparation, ABlurredPageKeepsLettersTheBlurJoinedApart) {
+  // Stems two pixels wide drawn sharp, then blurred as a scan blurs (a Gaussian of about
+  // a pixel and a quarter): the page's ink is mostly grey, its threshold light, and the
+  // three pixels of paper between two stems fill with a grey darker than it. On such a
+  // page the light valley is cut open; a hairline between the stems, darker than the
+  // gap, is not, nor a light neck holding a small piece (the ball of an r). Drawn sharp,
+  // each shape is left as it is.
+  const std::vector<int> stem{0, 0};
+  struct Case {
+    const char* name;
+    std::vector<Block> shape;
+    bool blurred;
+    std::size_t partsEach;  // components of one copy, prepared
+  };
+  const Case cases[] = {
+      {"two letters three pixels apart, blurred", {{0, 8, 20, stem}, {5, 8, 20, stem}}, true, 2},
+      {"a hairline between two stems, blurred",
+       {{0, 8, 20, stem}, {2, 8, 20, {255, 60, 255}}, {5, 8, 20, stem}},
+       true,
+       1},
+      {"a small piece on a light neck, blurred",
+       {{0, 8, 20, stem}, {2, 8, 11, {200, 200, 200}}, {5, 8, 11, stem}},
+       true,
+       1},
+      {"two letters three pixels apart, sharp", {{0, 8, 20, stem}, {5, 8, 20, stem}}, false, 2},
+      {"a grey bridge between two stems, sharp",
+       {{0, 8, 20, stem}, {2, 8, 20, {110, 110, 110}}, {5, 8, 20, stem}},
+       false,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page = smallTextLine(c.shape, 0, 255, 16);
+    if (c.blurred) blur(page, 3);
+    const PreparedPage prepared = preparePage(page);
+    EXPECT_EQ(findInkComponents(prepared.ink).size(), 12 * c.partsEach);
+    EXPECT_EQ(prepared.ink.width(), page.width());
   }
 }
 
