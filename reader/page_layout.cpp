@@ -313,6 +313,22 @@ bool isUpperDot(const InkComponent& c, const InkComponent& below, const LineBuil
   return shift >= -below.width && shift <= below.width + (gap + 1) / 2;
 }
 
+// Whether `c`, too small for a mark of the line's strokes, is the dot of an i or j that
+// blur faded to a few pixels: at least two pixels across, right above a stem no wider
+// than half an x-height whose top stands at the x-line, and apart from it by a gap of at
+// most half an x-height. Blur takes more from a dot than from a stroke (it spreads both
+// ways), and without its dot the i reads as an r or an l. A speck that lands so is
+// stacked on the letter too, and goes when the letter reads better without it.
+bool isFadedDot(const InkComponent& c, const InkComponent& stem, const LineBuild& line) {
+  const int x = line.xHeight, b = line.baseline;
+  if (std::max(c.width, c.height) < 2 || 2 * std::max(c.width, c.height) >= x) return false;
+  if (2 * stem.width > x || stem.width < c.width) return false;
+  if (std::abs(stem.top - (b - x)) > line.stroke || stem.top + stem.height < b) return false;
+  const int gap = stem.top - (c.top + c.height);
+  if (gap < 1 || 2 * gap > x) return false;
+  return c.left >= stem.left - 1 && c.left + c.width <= stem.left + stem.width + 1;
+}
+
 // Gives each smaller component to the line it sits in; the rest are specks.
 void assignMarks(const std::vector<InkComponent>& components, const std::vector<int>& marks,
                  std::vector<LineBuild>& lines) {
@@ -349,7 +365,8 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
     std::vector<int> candidates = line.marks;  // a comma may be tall enough to be a body
     candidates.insert(candidates.end(), line.bodies.begin(), line.bodies.end());
     for (int below : candidates) {
-      if (isUpperDot(components[index], components[below], line)) {
+      if (isUpperDot(components[index], components[below], line) ||
+          isFadedDot(components[index], components[below], line)) {
         line.marks.push_back(index);
         break;
       }

@@ -138,6 +138,52 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
   }
 }
 
+TEST(PageLayout, AnIsDotThatBlurFadedToAFewPixelsIsStackedOnItsStem) {
+  // Strokes 5 thick, x-height 20 (as blur binarised them): a dot of 3 x 2 is smaller than
+  // any mark of such strokes, and alone it is a speck; right above a stem it is the i's
+  // dot that blur took most of.
+  const int b = kBaseline;
+  struct Case {
+    const char* name;
+    std::function<void(GreyImage&, int x)> draw;  // a letter at column x and a small piece
+    int parts;                                    // components of the letter's glyph
+  };
+  const Case cases[] = {
+      {"over the stem, two pixels above it",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 5, 20), fill(p, x + 1, b - 24, 3, 2); }, 2},
+      {"over the stem's far side",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 5, 20), fill(p, x + 4, b - 26, 2, 2); }, 2},
+      {"a single pixel",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 5, 20), fill(p, x + 2, b - 23, 1, 1); }, 1},
+      {"too far above the stem",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 5, 20), fill(p, x + 1, b - 33, 3, 2); }, 1},
+      {"beside the stem",
+       [b](GreyImage& p, int x) { fill(p, x, b - 20, 5, 20), fill(p, x + 7, b - 24, 3, 2); }, 1},
+      {"over a letter wider than half an x-height",
+       [b](GreyImage& p, int x) { frame(p, x, b - 20, 14, 20, 5), fill(p, x + 6, b - 24, 3, 2); },
+       1},
+      {"over a stem standing above the x-line",
+       [b](GreyImage& p, int x) { fill(p, x, b - 28, 5, 28), fill(p, x + 1, b - 32, 3, 2); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(400, 160);
+    int x = 10;
+    for (int i = 0; i < 5; ++i, x += 18) frame(page, x, b - 20, 14, 20, 5);
+    c.draw(page, x);
+    for (int i = 0; i < 2; ++i) frame(page, x + 24 + 18 * i, b - 20, 14, 20, 5);
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const LayoutLine& line = layout.lines[0];
+    EXPECT_EQ(line.strokeWidth, 5);
+    EXPECT_EQ(line.xHeight, 20);
+    ASSERT_EQ(line.glyphs.size(), 8u);
+    EXPECT_EQ(static_cast<int>(line.glyphs[5].parts.size()), c.parts);
+    // The reader weighs a dot stacked so, and drops it when the letter reads better bare.
+    EXPECT_EQ(line.glyphs[5].stacked.size(), c.parts == 2 ? 1u : 0u);
+  }
+}
+
 TEST(PageLayout, TheDotOfAnIRunIntoATallerLetterIsStackedOnIt) {
   const int b = kBaseline;
   GreyImage page(300, 160);
