@@ -1,5 +1,6 @@
 #include "reader/look_alikes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,11 +145,51 @@ void settleCapitalI(Word& word, bool sentenceStart) {
   }
 }
 
+// Letters whose capital is their lower case enlarged, and capitals no lower-case letter
+// looks like.
+constexpr char kSameShapeInBothCases[] = "cosuvwxz";
+constexpr char kOnlyCapitals[] = "ABDEFGHJKLMNPQRTY";
+
+// A line of capitals alone measures its x-height on the capitals, so an O, S or C reads
+// as lower case: on a line of capitals whose x-height is its unmistakable capitals'
+// height, a glyph read as one of kSameShapeInBothCases as tall as they are is a capital
+// ('oK', 'soUP').
+void settleCase(Line& line) {
+  std::vector<int> capitals;
+  int letters = 0, lowerCase = 0;  // lower case that no capital looks like (an l may be I)
+  for (const Word& word : line.words) {
+    for (const Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      if (!isLetter(c)) continue;
+      ++letters;
+      if (among(c, kOnlyCapitals)) capitals.push_back(glyph.box.height());
+      if (isLower(c) && !isBar(c) && !among(c, kSameShapeInBothCases)) ++lowerCase;
+    }
+  }
+  // A line of capitals alone, but for a misread letter or two.
+  if (capitals.empty() || 10 * lowerCase > letters) return;
+  std::sort(capitals.begin(), capitals.end());
+  const int capital = capitals[capitals.size() / 2];
+  // Only where the line's x-height is its capitals' height (a line of capitals alone):
+  // elsewhere the network has the lower case's height to go by.
+  // (Small type's x-height is a pixel from its capitals' height, so this must be exact.)
+  if (capital <= 0 || line.xHeight < capital) return;
+  for (Word& word : line.words) {
+    for (Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      if (c != '\0' && among(c, kSameShapeInBothCases) && glyph.box.height() >= capital - 1) {
+        glyph.text = std::string(1, static_cast<char>(c - 'a' + 'A'));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void settleLookAlikes(PageResult& page) {
   bool sentenceStart = true;
   for (Line& line : page.lines) {
+    settleCase(line);
     for (Word& word : line.words) {
       settleWord(word);
       settleCapitalI(word, sentenceStart);

@@ -5,7 +5,8 @@
 // that opens a word alone, before an apostrophe, a t or an f, or a sentence before a
 // consonant, is an I. Where a figure or a letter is as plausible ('I2C', 'file1', 'v1.2') a glyph
 // changes only if the network itself doubted it. An l among capitals alone is an I; in
-// a number, an o or O is a zero.
+// a number, an o or O is a zero; an o, s, c (... whose capital has its shape) as tall as
+// the line's capitals is a capital.
 //
 // Pure: changes only glyph texts; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_LOOK_ALIKES_H_

@@ -98,6 +98,43 @@ TEST(LookAlikes, AnLThatOpensAWordAloneOrASentenceBeforeAConsonantIsACapitalI) {
   }
 }
 
+// Glyphs standing on one baseline, `tall` ones 28 high and the others 20, on a line of
+// x-height `xHeight`.
+PageResult pageOfHeights(const std::string& text, const std::string& tall, int xHeight) {
+  PageResult page = pageOf(text, 0.8);
+  page.lines[0].xHeight = xHeight;
+  for (Word& word : page.lines[0].words) {
+    for (Glyph& glyph : word.glyphs) {
+      const bool high = tall.find(glyph.text[0]) != std::string::npos;
+      glyph.box = Box{0, high ? 72 : 80, 10, 100};
+    }
+  }
+  return page;
+}
+
+TEST(LookAlikes, LettersAsTallAsTheLinesCapitalsAreCapitals) {
+  const struct {
+    const char* read;
+    const char* tall;  // letters drawn as tall as capitals
+    int xHeight;       // the line's, as measured
+    const char* settled;
+  } cases[] = {
+      {"oK soUP oF THE DAY", "oKsUPFTHEDAY", 28, "OK SOUP OF THE DAY"},
+      {"cosT zoo", "cosTz", 28, "COST ZOO"},
+      {"lNvolcE", "lNvocE", 28, "INVOICE"},                    // its bars are capitals too
+      {"SOUP of the day", "SOUPfthd", 20, "SOUP of the day"},  // the lower case is shorter
+      {"Tower Ocean", "TO", 20, "Tower Ocean"},
+      {"zoo cows", "", 20, "zoo cows"},       // no capital to measure by
+      {"Tall sOx", "Tllsx", 20, "Tall sOx"},  // a line with lower case: as read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page = pageOfHeights(c.read, c.tall, c.xHeight);
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
 TEST(LookAlikes, OnlyGlyphTextsChange) {
   PageResult page = pageOf("l0");
   page.lines[0].words[0].glyphs[0].box = Box{3, 4, 5, 20};
