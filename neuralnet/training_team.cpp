@@ -37,6 +37,7 @@ namespace {
 // synchronisations of a presentation to be worth it.
 std::atomic<int> minimumLinksPerThread{8192};
 std::atomic<int> trialSteps{200};
+std::atomic<double> trialFloor{0.05};
 std::atomic<std::vector<double>*> stepLog{nullptr};
 std::atomic<int> rebalanceSteps{256};
 CostHook costHook;
@@ -347,6 +348,10 @@ std::vector<double>* setStepLog(std::vector<double>* log) {
 
 int setTrialPresentations(int presentations) {
   return trialSteps.exchange(presentations < 0 ? 0 : presentations);
+}
+
+double setTrialSeconds(double seconds) {
+  return trialFloor.exchange(seconds > 0 ? seconds : 0.0);
 }
 
 int setRebalancePresentations(int presentations) {
@@ -731,8 +736,10 @@ void TrainingTeam::stopHelpers() {
 // slower than fewer threads would. Now and then it times some presentations on one thread,
 // two, four ... and all of them (a trial ends as soon as it is slower than the best so far),
 // and goes on with the fastest for up to 200 times as many, timed in stretches: one much
-// slower than its trial (the machine got busier) starts the trials again. The results are the
-// same on any number of threads.
+// slower than its trial (the machine got busier) starts the trials again. Trials and
+// stretches last at least a twentieth of a second, long enough for a time slice taken from
+// one of the team's processors not to decide them. The results are the same on any number of
+// threads.
 void TrainingTeam::reconsider(double seconds) {
   Shared& shared = *shared_;
   TeamChoice& choice = choice_;
@@ -740,9 +747,14 @@ void TrainingTeam::reconsider(double seconds) {
   if (shared.wanted <= 1 || trial == 0) return;
   choice.seconds += seconds;
   ++choice.steps;
-  const bool losing =
-      !choice.running && choice.bestSize != 0 && choice.seconds > choice.bestPerStep * trial;
-  if (choice.steps < trial && !losing) return;
+  const double least = trialFloor.load();
+  const bool whole = choice.steps >= trial && choice.seconds >= least;
+  // A trial slower than the best so far ends once it has taken as long as a whole trial of
+  // the best did.
+  const bool losing = !choice.running && choice.bestSize != 0 &&
+                      choice.seconds > std::max(choice.bestPerStep * trial, least) &&
+                      choice.seconds > choice.bestPerStep * choice.steps;
+  if (!whole && !losing) return;
   const double perStep = choice.seconds / choice.steps;
   const int size = shared.members;
   choice.steps = 0;

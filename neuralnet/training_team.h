@@ -43,6 +43,12 @@ int setMinimumLinksPerThread(int links);
 // previous value. For tests, which make the team switch often or never.
 int setTrialPresentations(int presentations);
 
+// The least time each trial and each stretch of the run between trials takes, whatever its
+// presentations (0.05 s): a shorter one is decided by whether another program took one of
+// the team's processors for a time slice in it. Returns the previous value. For tests, which
+// make the team switch every few presentations.
+double setTrialSeconds(double seconds);
+
 // Where teams record the seconds of every step (one presentation) from now on, or null (the
 // default) for nowhere; returns the previous log. For benchmarks, which look at single
 // presentations apart from the ones another program's time slice held up; the caller keeps

@@ -42,15 +42,18 @@ class EveryNetworkSplits : public ::testing::Test {
  protected:
   EveryNetworkSplits()
       : links_(vadov::detail::setMinimumLinksPerThread(0)),
-        trial_(vadov::detail::setTrialPresentations(0)) {}
+        trial_(vadov::detail::setTrialPresentations(0)),
+        trialSeconds_(vadov::detail::setTrialSeconds(0.0)) {}
   ~EveryNetworkSplits() override {
     vadov::detail::setMinimumLinksPerThread(links_);
     vadov::detail::setTrialPresentations(trial_);
+    vadov::detail::setTrialSeconds(trialSeconds_);
   }
 
  private:
   int links_;
   int trial_;
+  double trialSeconds_;
 };
 
 // Members meet in rounds with partners 1, 2, 4 ... places on: counts that are not powers of two
@@ -471,6 +474,27 @@ TEST_F(EveryNetworkSplits, MembersKeepAProcessorEachWhileTheyTrain) {
     processors.insert(*thread.second.begin());
   }
   EXPECT_EQ(static_cast<int>(processors.size()), threads);
+}
+
+// A trial of a number of threads lasts its presentations and at least its time: with a time
+// longer than the training the team never leaves its first trial (one thread), without one
+// it goes on to two and four threads after a presentation each.
+TEST_F(EveryNetworkSplits, TrialsLastAtLeastTheirTime) {
+  vadov::detail::setTrialPresentations(1);
+  const struct {
+    double seconds;
+    bool severalThreads;
+  } cases[] = {{0.0, true}, {1000.0, false}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.seconds);
+    vadov::detail::setTrialSeconds(test.seconds);
+    auto net = makeNetwork({20, 33, 4}, 5);
+    net->setActivationFunction(1, recordingIdentity, one);
+    TrainingSet set = makeSet(20, 4, 4);
+    seen.clear();
+    EXPECT_EQ(train(*net, set, 4, 3, 0.01, 0.5), "");
+    EXPECT_EQ(seen.size() > 1, test.severalThreads) << seen.size() << " threads";
+  }
 }
 
 // More members than processors: they take turns, so that most waits end asleep, in a team
