@@ -116,19 +116,32 @@ std::vector<double> greyHistogram(Pix* pix, int factor) {
   const int height = pixGetHeight(pix);
   const int wpl = pixGetWpl(pix);
   const l_uint32* data = pixGetData(pix);
-  // Four tallies, so that a run of one level (the paper) does not wait on one counter.
+  // A tally for each byte of a word.
   std::vector<std::uint64_t> tallies(4 * 256, 0);
   for (int y = 0; y < height; y += factor) {
     const l_uint32* row = data + static_cast<std::size_t>(y) * wpl;
     if (factor == 1) {
+      // Runs of one word (paper, mostly) are counted once they end.
+      l_uint32 runWord = 0;
+      std::uint64_t run = 0;
+      const auto count = [&tallies](l_uint32 word, std::uint64_t times) {
+        tallies[word >> 24] += times;
+        tallies[256 + ((word >> 16) & 0xff)] += times;
+        tallies[512 + ((word >> 8) & 0xff)] += times;
+        tallies[768 + (word & 0xff)] += times;
+      };
       int x = 0;
       for (; x + kBytesPerWord <= width; x += kBytesPerWord) {
         const l_uint32 word = row[x / kBytesPerWord];
-        ++tallies[word >> 24];
-        ++tallies[256 + ((word >> 16) & 0xff)];
-        ++tallies[512 + ((word >> 8) & 0xff)];
-        ++tallies[768 + (word & 0xff)];
+        if (word == runWord) {
+          ++run;
+          continue;
+        }
+        count(runWord, run);
+        runWord = word;
+        run = 1;
       }
+      count(runWord, run);
       for (; x < width; ++x) ++tallies[(row[x / kBytesPerWord] >> (24 - 8 * (x % 4))) & 0xff];
       continue;
     }

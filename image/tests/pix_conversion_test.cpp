@@ -109,6 +109,23 @@ TEST(PixConversionTest, HistogramCountsWhatLeptonicaCounts) {
       numaDestroy(&theirs);
     }
   }
+  // A page of paper with a few marks: long runs of one word, broken here and there.
+  GreyImage paper(157, 6);
+  for (int i = 0; i < 12; ++i) paper.set((i * 37) % 157, i % 6, static_cast<std::uint8_t>(i * 20));
+  PixPtr blank(greyToPix(paper));
+  ASSERT_TRUE(blank);
+  NUMA* theirs = pixGetGrayHistogram(blank.get(), 1);
+  ASSERT_NE(theirs, nullptr);
+  const std::vector<double> counts = greyHistogram(blank.get(), 1);
+  ASSERT_EQ(counts.size(), 256u);
+  for (int level = 0; level < 256; ++level) {
+    l_float32 count = 0;
+    numaGetFValue(theirs, level, &count);
+    EXPECT_EQ(counts[level], count) << "paper, level " << level;
+  }
+  numaDestroy(&theirs);
+  EXPECT_EQ(counts[255], 157 * 6 - 12);
+
   PixPtr binary(pixCreate(8, 8, 1));
   ASSERT_TRUE(binary);
   EXPECT_TRUE(greyHistogram(binary.get(), 1).empty());
