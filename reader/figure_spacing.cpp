@@ -1,6 +1,7 @@
 #include "reader/figure_spacing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,14 @@ bool mayBeFigure(const Glyph& glyph) {
   return isDigit(c) || (isFigureLike(c) && glyph.margin < kDoubtedMargin);
 }
 
+// Whether `right` is a number opening with a one in its wide cell right after the letters
+// of `left` ('GB 123456789', 'A 113'): an identifier's letters and figures.
+bool opensAfterLetters(const Word& left, const Word& right) {
+  const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
+  const char beyondB = right.glyphs.size() > 1 ? single(right.glyphs[1]) : '\0';
+  return std::isalpha(static_cast<unsigned char>(a)) && b == '1' && isDigit(beyondB);
+}
+
 // Whether the end of `left` and the start of `right` belong to one number: figures (at
 // least one a digit) facing each other, a figure before the colon, point, slash or
 // hyphen of a number ('11 :05', '18 .40', '31 /12'), or a slash or hyphen after
@@ -71,7 +80,7 @@ bool splitsANumber(const Word& left, const Word& right) {
   const std::size_t size = left.glyphs.size();
   const char beforeA = size > 1 ? single(left.glyphs[size - 2]) : '\0';
   return (isFigureLike(a) && isInsideMark(b) && isDigit(beyondB)) ||
-         (isJoiningMark(a) && isDigit(beforeA) && isDigit(b));
+         (isJoiningMark(a) && isDigit(beforeA) && isDigit(b)) || opensAfterLetters(left, right);
 }
 
 // The median of `values` (not empty); reorders them.
@@ -156,7 +165,8 @@ void joinFigures(PageResult& page) {
         // The blank left once narrow figures' cells are counted: a real space keeps
         // about an ordinary word gap of it, a split number only side bearings.
         const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
-        const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b));
+        const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b)) ||
+                          opensAfterLetters(words.back(), word);
         const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
                              blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
         if (distance <= kMostPitches * pitch && gapless) {

@@ -49,6 +49,8 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
       {"ab|cd 12 34", "ab cd 12 34"},                      // letters are not figures
       {"due 31|/12|/2026, p. 12-|14", "due 31/12/2026, p. 12-14"},
       {"5 -3 and 12- 14 a/ 12", "5 -3 and 12- 14 a/ 12"},  // real spaces stay
+      {"VAT GB|123456789 and A|113", "VAT GB123456789 and A113"},
+      {"page 12 or Room 1 and B 12", "page 12 or Room 1 and B 12"},  // real spaces stay
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
