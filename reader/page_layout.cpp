@@ -134,7 +134,7 @@ int lowerXLine(const std::vector<int>& profile, int bodyRows) {
 // (figures and capitals outnumbering it: 'Total 1,250.00 paid'): the median height of
 // the glyphs standing on the baseline at half to 0.85 of the body's height, when there
 // are at least two; otherwise 0. With `lowest`, the median of the lowest heights within
-// a tenth of each other that are three or more and a quarter of them instead (figures
+// a tenth of each other that are two or more and a quarter of them instead (figures
 // and capitals of 0.85 of the body outnumbering the lower case, when brackets or a dollar
 // sign raise the body's top; a plus or a dash near the baseline is no lower case).
 int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild& line,
@@ -150,7 +150,7 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
   }
   if (!lowest) return heights.size() >= 2 ? medianOf(heights) : 0;
   std::sort(heights.begin(), heights.end());
-  const std::size_t least = std::max<std::size_t>(3, (heights.size() + 3) / 4);
+  const std::size_t least = std::max<std::size_t>(2, (heights.size() + 3) / 4);
   for (std::size_t i = 0; i + least <= heights.size(); ++i) {
     const int reach = heights[i] + std::max(1, heights[i] / 10);
     if (heights[i + least - 1] > reach) continue;
@@ -206,7 +206,7 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
     if (lower > 0) line.xHeight = lower;
   }
   // Figures and capitals enough to fill half the densest row put the x-line at their
-  // tops even below 92 % of the body ('Call +44 (0)20 7946 0958 or mail'); where three or
+  // tops even below 92 % of the body ('Call +44 (0)20 7946 0958 or mail'); where two or
   // more glyphs of the lower case stand lower, they are the better witness (in ordinary
   // lines they agree with the rows within a pixel of overshoot).
   const int lower = lowerCaseHeight(components, line, bodyHeight, true);

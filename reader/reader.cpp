@@ -195,6 +195,16 @@ class LineReading {
   std::map<Key, CutReading> read_;
 };
 
+// The x-height `line`'s word gaps count in, given its glyphs as read.
+int gapUnit(const GlyphModel& model, const LayoutLine& line, const std::vector<ReadCut>& glyphs) {
+  std::vector<ReadGlyph> read;
+  for (const ReadCut& glyph : glyphs) {
+    if (glyph.reading.classIndex < 0) continue;
+    read.push_back({model.classText(glyph.reading.classIndex), glyph.cut.box.height()});
+  }
+  return wordGapXHeight(line.xHeight, read);
+}
+
 }  // namespace
 
 Reader::Reader(const GlyphModel& model, int outputCount, RowEvaluator evaluate)
@@ -396,9 +406,9 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     for (const ReadCut& glyph : glyphs) pieces.push_back(glyph.cut);
     std::vector<int> gaps = slantedGaps(layout, line, pieces, lineSlant(layout, line, pieces));
     for (int& gap : gaps) gap += allowance;
+    xHeights.push_back(gapUnit(model_, line, glyphs));
     lineGlyphs.push_back(std::move(glyphs));
     lineGaps.push_back(std::move(gaps));
-    xHeights.push_back(line.xHeight);
   }
   const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights);
 

@@ -26,6 +26,9 @@ constexpr double kWidestCountedGap = 1.2;
 // A table's columns stand at least this far apart (a monospaced face's word gap, a whole
 // cell, is about 1.3).
 constexpr double kNarrowestColumnGap = 3.0;
+// A line of capitals alone: at least so many, over so many tenths of their height.
+constexpr std::size_t kLeastCapitals = 3;
+constexpr int kCapitalsToXHeight = 7;
 // A page's own word spacing, taken from lines that split by themselves, needs this many.
 constexpr std::size_t kLeastSettledLines = 2;
 
@@ -96,6 +99,26 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
     if (narrowestWord >= kNarrowestColumnGap) line.settled = false;
   }
   return line;
+}
+
+int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs) {
+  std::vector<int> heights;
+  std::size_t lower = 0;
+  for (const ReadGlyph& glyph : glyphs) {
+    if (glyph.text.size() != 1) continue;
+    const char c = glyph.text[0];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      heights.push_back(glyph.height);
+    } else if (c >= 'a' && c <= 'z' && std::string("cosuvwxzl").find(c) == std::string::npos) {
+      ++lower;  // no capital looks like it
+    }
+  }
+  const std::size_t tall = heights.size();
+  if (tall < kLeastCapitals || 10 * lower > tall + lower) return xHeight;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(tall / 2);
+  std::nth_element(heights.begin(), middle, heights.end());
+  if (10 * xHeight < 9 * *middle) return xHeight;  // the lower case's own, measured
+  return std::max(1, (xHeight * kCapitalsToXHeight + 5) / 10);
 }
 
 std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {

@@ -17,6 +17,7 @@
 #ifndef QUILLMARK_READER_WORD_GAPS_H_
 #define QUILLMARK_READER_WORD_GAPS_H_
 
+#include <string>
 #include <vector>
 
 namespace quillmark {
@@ -36,6 +37,19 @@ struct LineGaps {
   double threshold = 0.0;
 };
 LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight);
+
+// A glyph as read: its text and the height of its box.
+struct ReadGlyph {
+  std::string text;
+  int height = 0;
+};
+
+// The x-height a line's word gaps count in. A line of capitals and figures alone
+// measures its x-height on them, and its word gaps are then as narrow, in x-heights, as
+// letter gaps elsewhere: where its glyphs are three or more capitals and figures as tall
+// as its x-height and little lower case, its gaps count in the x-height such capitals
+// stand over, seven tenths of theirs. Otherwise `xHeight`.
+int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs);
 
 // The word gaps of a page's lines, `gaps[l]` and `xHeights[l]` those of line l.
 std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,

@@ -21,15 +21,18 @@ using testing::drawWords;
 // sigmoid(2.2) against sigmoid(-2.2) for every other class.
 class ReaderTest : public ::testing::Test {
  protected:
-  ReaderTest() {
+  ReaderTest() : network_(networkReading(1)) {}
+
+  // A network that reads every glyph as class `index` of the character table.
+  std::unique_ptr<vadov::TwoLayerNetwork> networkReading(int index) {
     std::ostringstream file;
     file << "VADOV_FILE 1.0\nMultiLayerNetwork\nINPUTS 256\nOUTPUTS 80\nSIZE 1\nSIZE 80\n"
             "Biases\n0\n";
-    for (int i = 0; i < 80; ++i) file << (i == 1 ? "2.2" : "-2.2") << "\n";
+    for (int i = 0; i < 80; ++i) file << (i == index ? "2.2" : "-2.2") << "\n";
     file << "Connections\n";
-    const std::string path = folder_.file("constant.net");
+    const std::string path = folder_.file("constant" + std::to_string(index) + ".net");
     testing_support::writeFile(path, file.str());
-    network_.reset(new vadov::TwoLayerNetwork(path.c_str()));
+    return std::make_unique<vadov::TwoLayerNetwork>(path.c_str());
   }
 
   testing_support::TempFolder folder_;

@@ -133,6 +133,38 @@ TEST(WordGaps, ThePagesSpacingCountsInEachLinesXHeight) {
   EXPECT_EQ(pattern(pageWordGaps(lines, {15, 15, 30})[2]), ".............");
 }
 
+// Glyphs of `text` (spaces skipped), capitals and figures `tall` pixels high, the rest 20.
+std::vector<ReadGlyph> readGlyphs(const std::string& text, int tall) {
+  std::vector<ReadGlyph> glyphs;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const bool high = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    glyphs.push_back({std::string(1, c), high ? tall : 20});
+  }
+  return glyphs;
+}
+
+TEST(WordGaps, ALineOfCapitalsAloneCountsItsGapsInTheXHeightUnderThem) {
+  const struct {
+    const char* text;
+    int xHeight;  // as measured on the line
+    int tall;     // its capitals' height
+    int unit;
+  } cases[] = {
+      {"VAT ID GB123456789", 28, 28, 20},
+      {"SOUP OF THE DAY", 28, 28, 20},
+      {"OK", 28, 28, 28},                 // too few to say
+      {"VAT rD GB123", 28, 28, 20},       // a misread letter or two
+      {"Flight BA123 at 9", 28, 28, 28},  // lower case: the x-height is its own
+      {"SOUP OF THE DAY", 20, 28, 20},    // measured under the capitals already
+      {"soup of the day", 20, 28, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(wordGapXHeight(c.xHeight, readGlyphs(c.text, c.tall)), c.unit);
+  }
+}
+
 }  // namespace
 }  // namespace reader
 }  // namespace quillmark
