@@ -253,6 +253,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
   if (!ink) return unprepared();
 
   PreparedPage prepared;
+  prepared.blurred = split.blurred();
   prepared.inverted = inverted;
   l_float32 angle = 0, confidence = 0;
   if (pixFindSkewSweepAndSearch(ink.get(), &angle, &confidence, kSkewSweepReduction,

@@ -19,6 +19,9 @@ struct PreparedPage {
   GreyImage ink;   // its binarisation: 0 ink, 255 paper
   bool inverted = false;
   double skewDegrees = 0.0;  // the rotation applied, counter-clockwise positive
+  // Its ink is mostly the grey of soft edges (a scan out of focus): thin strokes and
+  // hairlines are the first to fade.
+  bool blurred = false;
 };
 
 // `enlargement`: how many times enlargePage enlarged the page (small text). Above 1, light

@@ -101,8 +101,9 @@ CutReading readOutputs(const double* outputs, int count) {
   reading.best = outputs[reading.classIndex];
   reading.second = 0.0;
   for (int i = 0; i < count; ++i) {
-    if (i != reading.classIndex && !std::isnan(outputs[i])) {
-      reading.second = std::max(reading.second, outputs[i]);
+    if (i != reading.classIndex && !std::isnan(outputs[i]) && outputs[i] > reading.second) {
+      reading.second = outputs[i];
+      reading.secondIndex = i;
     }
   }
   return reading;
@@ -113,6 +114,20 @@ struct ReadingBuffers {
   std::vector<double> rows;
   std::vector<double> outputs;
 };
+
+// Whether a glyph read as `text` on a blurred page is an e whose bar faded: blur takes the
+// thin bar of an e first (in a serif face at 24 px it is hardly darker than the eye
+// above it), and the network reads what is left as a c, doubting (FreeSerif's and Nimbus
+// Roman's e read c 0.5-0.7 with e next at 0.4-0.5); a blurred c gains no bar, and reads
+// so with confidence. Chosen on the reading benchmark's blurred pages (a doubt under 0.8,
+// or an e next over 0.3, read some of C059's c as e).
+constexpr double kFadedBarDoubt = 0.7;
+constexpr double kFadedBarRunnerUp = 0.4;
+
+bool fadedBar(const std::string& text, const CutReading& reading, const GlyphModel& model) {
+  return text == "c" && reading.best < kFadedBarDoubt && reading.secondIndex >= 0 &&
+         reading.second > kFadedBarRunnerUp && model.classText(reading.secondIndex) == "e";
+}
 
 // One line's glyphs as the model sees them, read in batches.
 class LineReading {
@@ -431,6 +446,11 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           read.reading.classIndex >= 0 ? model_.classText(read.reading.classIndex, view) : "~";
       glyph.confidence = clamp01(read.reading.best);
       glyph.margin = clamp01(read.reading.best - read.reading.second);
+      if (page.blurred && fadedBar(glyph.text, read.reading, model_)) {
+        glyph.text = "e";  // with the e's own output, and no margin over the c
+        glyph.confidence = clamp01(read.reading.second);
+        glyph.margin = 0.0;
+      }
       text.words.back().glyphs.push_back(glyph);
       CImage picture;
       if (onGlyph && model_.glyphImage(view, picture)) {

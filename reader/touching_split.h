@@ -36,6 +36,7 @@ struct CutReading {
   int classIndex = -1;
   double best = 0.0;
   double second = 0.0;
+  int secondIndex = -1;  // the class of `second`; -1 when there is none
 };
 
 struct ReadCut {

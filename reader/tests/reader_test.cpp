@@ -234,6 +234,47 @@ TEST_F(ReaderTest, AMarkOnALetterStaysWhenTheGlyphHasOne) {
   }
 }
 
+TEST(ReaderFadedBars, OnABlurredPageACDoubtedAgainstAnEIsAnE) {
+  // Every glyph reads as `best` with `bestValue`, `next` after it with `nextValue`.
+  struct Case {
+    const char* name;
+    bool blurred;
+    char32_t best;
+    double bestValue;
+    char32_t next;
+    double nextValue;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a doubted c, an e next, blurred", true, U'c', 0.6, U'e', 0.45, "eee ee\n"},
+      {"the same on a sharp page", false, U'c', 0.6, U'e', 0.45, "ccc cc\n"},
+      {"a confident c", true, U'c', 0.75, U'e', 0.45, "ccc cc\n"},
+      {"an e far behind", true, U'c', 0.6, U'e', 0.35, "ccc cc\n"},
+      {"an o next", true, U'c', 0.6, U'o', 0.45, "ccc cc\n"},
+      {"a doubted o, an e next", true, U'o', 0.6, U'e', 0.45, "ooo oo\n"},
+  };
+  const GreyGridModel model;
+  const int outputs = GreyGridModel::kClassCount;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowEvaluator constant = [&](const double*, int rows, double* out) {
+      for (int r = 0; r < rows; ++r) {
+        double* row = out + static_cast<std::size_t>(r) * outputs;
+        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+        row[GreyGridModel::classOf(c.best)] = c.bestValue;
+        row[GreyGridModel::classOf(c.next)] = c.nextValue;
+      }
+    };
+    PreparedPage page;
+    page.grey = GreyImage(200, 80);
+    drawWords(page.grey, 10, 50, "ooo oo");
+    page.ink = page.grey;
+    page.blurred = c.blurred;
+    const Reader reader(model, outputs, constant);
+    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+  }
+}
+
 TEST(ReaderSplits, TouchingGlyphsAreReadInThePiecesThatReadBest) {
   // Three o-like glyphs joined at the foot by a bar, then one alone, on a line of x-height
   // 20; the stand-in network reads a glyph as an o when it is 0.65 to 0.85 x-heights wide (its
