@@ -154,6 +154,8 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
   rows.measure(box.top, box.height(), originY, side, grid_);
   ownedPixels(glyph, scratch.owned, scratch.ink, scratch.across);
   const std::vector<unsigned char>& owned = scratch.owned;
+  double darknessOf[256];
+  unsigned char known[256] = {};
   const int width = box.width();
   for (int y = box.top; y < box.bottom; ++y) {
     const int r = y - box.top;
@@ -163,11 +165,14 @@ void GreyGridModel::encode(const GlyphView& glyph, double* inputs) const {
     for (int x = box.left; x < box.right; ++x) {
       const int c = x - box.left;
       if (!ownedRow[c]) continue;
-      // Paper and anything lighter add nothing.
+      // Paper and anything lighter add nothing; each level's darkness is worked out once.
       const int level = greyRow != nullptr ? greyRow[x] : grey.at(x, y);
       if (level >= paper) continue;
-      const double darkness = clamp((paper - level) / contrast, 0.0, 1.0);
-      if (darkness == 0.0) continue;
+      if (!known[level]) {
+        darknessOf[level] = clamp((paper - level) / contrast, 0.0, 1.0);
+        known[level] = 1;
+      }
+      const double darkness = darknessOf[level];
       for (int i = rows.start[r]; i < rows.start[r + 1]; ++i) {
         double* gridRow = inputs + rows.cell[i] * grid_;
         const double rowWeight = rows.weight[i];
