@@ -14,6 +14,16 @@ namespace {
 constexpr int kBytesPerWord = 4;
 constexpr int kBitsPerWord = 32;
 
+// A word of four 8-bit pixels, the first in its most significant byte, as the four bytes
+// lie in memory left to right (and back: the swap is its own inverse).
+l_uint32 inMemoryOrder(l_uint32 word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return word;
+#else
+  return __builtin_bswap32(word);
+#endif
+}
+
 // Whether 32 levels from `levels` are all 128 or lighter (no ink): their top bits all set.
 bool allPaper(const std::uint8_t* levels) {
   constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
@@ -39,8 +49,9 @@ Pix* greyToPix(const GreyImage& image) {
     int x = 0;
     int word = 0;
     for (; x + kBytesPerWord <= width; x += kBytesPerWord, ++word) {
-      row[word] = (l_uint32{src[x]} << 24) | (l_uint32{src[x + 1]} << 16) |
-                  (l_uint32{src[x + 2]} << 8) | l_uint32{src[x + 3]};
+      l_uint32 bytes = 0;
+      std::memcpy(&bytes, src + x, sizeof bytes);
+      row[word] = inMemoryOrder(bytes);
     }
     if (x < width) {
       l_uint32 last = 0;
@@ -86,11 +97,8 @@ GreyImage pixToGrey(Pix* pix) {
     if (depth == 8) {
       int x = 0;
       for (; x + kBytesPerWord <= width; x += kBytesPerWord) {
-        const l_uint32 word = row[x / kBytesPerWord];
-        dst[x] = static_cast<std::uint8_t>(word >> 24);
-        dst[x + 1] = static_cast<std::uint8_t>(word >> 16);
-        dst[x + 2] = static_cast<std::uint8_t>(word >> 8);
-        dst[x + 3] = static_cast<std::uint8_t>(word);
+        const l_uint32 bytes = inMemoryOrder(row[x / kBytesPerWord]);
+        std::memcpy(dst + x, &bytes, sizeof bytes);
       }
       for (; x < width; ++x) {
         dst[x] = static_cast<std::uint8_t>(row[x / kBytesPerWord] >> (24 - 8 * (x % 4)));
