@@ -172,9 +172,11 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
     bottoms.push_back(c.top + c.height);
     for (int y = 0; y < c.height; ++y) {
       int run = 0;
+      int rowInk = 0;
+      const std::uint8_t* mask = c.mask.data() + static_cast<std::size_t>(y) * c.width;
       for (int x = 0; x < c.width; ++x) {
-        const bool ink = c.mask[static_cast<std::size_t>(y) * c.width + x] != 0;
-        profile[c.top + y - line.box.top] += ink;
+        const bool ink = mask[x] != 0;
+        rowInk += ink;
         if (ink) {
           ++run;
         } else if (run > 0) {
@@ -183,6 +185,7 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
         }
       }
       if (run > 0 && runs.size() < 4096) runs.push_back(run);
+      profile[c.top + y - line.box.top] += rowInk;
     }
   }
   line.baseline = medianOf(bottoms);
