@@ -19,6 +19,8 @@ constexpr double kTwoStrokeNarrowest = 0.3;
 // A cut with a mark split: its pieces may read this much worse than the cut without it.
 constexpr double kMarkedSlack = 0.2;
 constexpr int kCandidatesPerXHeight = 4;
+// A flat stretch of the profile this many columns wide is tried at its ends too.
+constexpr int kLongFlat = 4;
 constexpr int kMostReads = 400;
 
 // Pieces of one glyph broken apart: at most so many, together no wider than this, and
@@ -49,8 +51,10 @@ std::vector<Column> columnProfile(const PageLayout& layout, const GlyphCut& cut)
 }
 
 // Thin columns: local minima of the profile no heavier than two strokes, the middle of a
-// flat stretch, at least `margin` columns from either side; the thinnest `most` of them.
-std::vector<int> thinColumns(const std::vector<int>& profile, int stroke, int margin, int most) {
+// flat stretch (and the ends of a long one through `oneStroke` columns), at least
+// `margin` columns from either side; the thinnest `most` of them.
+std::vector<int> thinColumns(const std::vector<int>& profile, const std::vector<bool>& oneStroke,
+                             int stroke, int margin, int most) {
   std::vector<int> found;
   const int width = static_cast<int>(profile.size());
   for (int x = margin; x <= width - margin; ++x) {
@@ -63,7 +67,16 @@ std::vector<int> thinColumns(const std::vector<int>& profile, int stroke, int ma
       continue;
     }
     const int middle = (x + end + 1) / 2;
-    if (middle >= margin && middle <= width - margin) found.push_back(middle);
+    const auto add = [&](int at) {
+      if (at >= margin && at <= width - margin) found.push_back(at);
+    };
+    // Along a long flat stretch of one stroke (an arm or a serif reaching to the next
+    // glyph) the glyphs meet at one end of it, not in its middle: both ends are tried too.
+    const bool ends =
+        end - x + 1 >= kLongFlat && profile[x] > 0 && (oneStroke[x] || profile[x] <= stroke);
+    if (ends) add(x);
+    add(middle);
+    if (ends) add(end + 1);
     x = end;
   }
   if (static_cast<int>(found.size()) > most) {
@@ -110,13 +123,15 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
   plan.throughTwoStrokes = rules.twoStrokeCuts && whole.best < rules.sureReading;
   const std::vector<Column> profile = columnProfile(layout, cut);
   std::vector<int> ink;
+  std::vector<bool> oneStroke;
   for (const Column& column : profile) {
     const bool heavy = column.runs > (plan.throughTwoStrokes ? 2 : 1);
     ink.push_back(heavy ? std::max(column.ink, 2 * line.strokeWidth + 1) : column.ink);
+    oneStroke.push_back(column.runs == 1);
   }
   const int margin = std::max(2, line.strokeWidth);
   const int most = kCandidatesPerXHeight * static_cast<int>(width / x + 1);
-  const std::vector<int> columns = thinColumns(ink, line.strokeWidth, margin, most);
+  const std::vector<int> columns = thinColumns(ink, oneStroke, line.strokeWidth, margin, most);
   if (columns.empty()) return false;
 
   plan.at.assign(1, cut.box.left);

@@ -110,6 +110,51 @@ TEST(TouchingSplit, NarrowGlyphsAndRingsAreNotCut) {
   }
 }
 
+// A stem with an arm (at the top, as an r's, or at the foot, as a serif) that reaches the
+// next glyph, an o-like one; x-height 20. The arm's columns are a long flat stretch of
+// one stroke: the glyphs meet at its end, not in its middle.
+TEST(TouchingSplit, AnArmReachingTheNextGlyphIsCutWhereItMeetsIt) {
+  const struct {
+    const char* name;
+    int armTop;  // the arm's rows [armTop, armTop + 3)
+    int arm;     // its length
+  } cases[] = {
+      {"an arm at the top", 20, 8},
+      {"a long arm at the top", 20, 14},
+      {"a serif at the foot", 37, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(120, 60);
+    fill(page, 10, 20, 4, 20);           // the stem, columns [10, 14)
+    fill(page, 14, c.armTop, c.arm, 3);  // its arm
+    const int next = 14 + c.arm;
+    frame(page, next, 20, 14, 20);
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const LayoutLine& line = layout.lines[0];
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    ASSERT_EQ(line.xHeight, 20);
+    // Reads well the stem with all its arm, and the o.
+    const auto network = [next](const GlyphCut& cut) {
+      CutReading reading;
+      reading.classIndex = cut.box.left == 10 ? 1 : 2;
+      const bool stem = cut.box.left == 10 && cut.box.right == next;
+      const bool o = cut.box.left == next && cut.box.right == next + 14;
+      reading.best = stem || o ? 0.9 : 0.2;
+      return reading;
+    };
+    CutReading whole;
+    whole.best = 0.2;
+    const std::vector<ReadCut> pieces = splitTouching(layout, line, line.glyphs[0], whole, network);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].cut.box.right, next);
+    EXPECT_EQ(pieces[1].cut.box.left, next);
+    EXPECT_DOUBLE_EQ(pieces[0].reading.best, 0.9);
+    EXPECT_DOUBLE_EQ(pieces[1].reading.best, 0.9);
+  }
+}
+
 // Two o-like glyphs 14 wide, 2 apart, joined by short bars at the top and at the foot (as
 // the bar and the foot of t touch h): the columns between them hold two runs of ink. The
 // second glyph is `second` wide (a bar when narrow).
