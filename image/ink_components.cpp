@@ -3,6 +3,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "image/pix_conversion.h"
@@ -46,11 +47,15 @@ std::vector<InkComponent> findInkComponents(const GreyImage& ink) {
     const l_uint32* partRow = pixGetData(part.get());
     const int partWpl = pixGetWpl(part.get());
     std::uint8_t* dst = component.mask.data();
-    for (int y = 0; y < component.height; ++y, partRow += partWpl) {
-      for (int x = 0; x < component.width; ++x) {
-        const bool set = GET_DATA_BIT(partRow, x) != 0;
-        *dst++ = set ? 1 : 0;
-        component.pixels += set ? 1 : 0;
+    // A word of 32 pixels at a time, the leftmost in its top bit; the mask starts blank.
+    for (int y = 0; y < component.height; ++y, partRow += partWpl, dst += component.width) {
+      for (int x = 0; x < component.width; x += 32) {
+        const int end = std::min(component.width - x, 32);
+        l_uint32 bits = partRow[x / 32];
+        if (end < 32) bits &= ~(~l_uint32{0} >> end);  // past the row's end
+        if (bits == 0) continue;
+        component.pixels += __builtin_popcount(bits);
+        for (int i = 0; i < end; ++i) dst[x + i] = (bits >> (31 - i)) & 1u;
       }
     }
     components.push_back(std::move(component));
