@@ -317,19 +317,38 @@ bool isUpperDot(const InkComponent& c, const InkComponent& below, const LineBuil
 }
 
 // Whether `c`, too small for a mark of the line's strokes, is the dot of an i or j that
-// blur faded to a few pixels: at least two pixels across, right above a stem no wider
-// than half an x-height whose top stands at the x-line, and apart from it by a gap of at
-// most half an x-height. Blur takes more from a dot than from a stroke (it spreads both
-// ways), and without its dot the i reads as an r or an l. A speck that lands so is
-// stacked on the letter too, and goes when the letter reads better without it.
+// blur faded to a few pixels: at least two pixels across, right above a stem whose top
+// stands at the x-line, apart from it by a gap of at most half an x-height. The stem is a
+// component no wider than half an x-height, or in one up to 1.5 x-heights wide (an i run
+// into its neighbour, ri read n) ink from the x-line down to the baseline in the dot's
+// middle columns. Blur takes more from a dot than from a stroke (it spreads both ways),
+// and without its dot the i reads as an r or an l. A speck that lands so is stacked on
+// the letter too, and goes when the letter reads better without it.
 bool isFadedDot(const InkComponent& c, const InkComponent& stem, const LineBuild& line) {
   const int x = line.xHeight, b = line.baseline;
   if (std::max(c.width, c.height) < 2 || 2 * std::max(c.width, c.height) >= x) return false;
-  if (2 * stem.width > x || stem.width < c.width) return false;
-  if (std::abs(stem.top - (b - x)) > line.stroke || stem.top + stem.height < b) return false;
-  const int gap = stem.top - (c.top + c.height);
+  if (2 * stem.width > 3 * x || stem.width < c.width || stem.top + stem.height < b) return false;
+  const bool narrow = 2 * stem.width <= x;
+  if (narrow && (c.left < stem.left - 1 || c.left + c.width > stem.left + stem.width + 1)) {
+    return false;
+  }
+  // The stem's top under the dot: its first ink in the dot's middle columns.
+  const int middle = c.left + c.width / 2;
+  const auto inkAcross = [&](int y) {
+    return stem.inkAt(middle - 1, y) || stem.inkAt(middle, y) || stem.inkAt(middle + 1, y);
+  };
+  int top = narrow ? stem.top : -1;
+  for (int y = stem.top; top < 0 && y < b; ++y) {
+    if (inkAcross(y)) top = y;
+  }
+  if (top < 0 || std::abs(top - (b - x)) > line.stroke) return false;
+  const int gap = top - (c.top + c.height);
   if (gap < 1 || 2 * gap > x) return false;
-  return c.left >= stem.left - 1 && c.left + c.width <= stem.left + stem.width + 1;
+  if (narrow) return true;
+  for (int y = top; y < b - line.stroke; ++y) {
+    if (!inkAcross(y)) return false;
+  }
+  return true;
 }
 
 // Gives each smaller component to the line it sits in; the rest are specks.

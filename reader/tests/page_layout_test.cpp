@@ -162,6 +162,18 @@ TEST(PageLayout, AnIsDotThatBlurFadedToAFewPixelsIsStackedOnItsStem) {
       {"over a letter wider than half an x-height",
        [b](GreyImage& p, int x) { frame(p, x, b - 20, 14, 20, 5), fill(p, x + 6, b - 24, 3, 2); },
        1},
+      {"over the stem of an i run into the letter before it",
+       [b](GreyImage& p, int x) {
+         fill(p, x, b - 20, 5, 20), fill(p, x, b - 20, 12, 4);  // an r's stem and arm
+         fill(p, x + 12, b - 20, 5, 20), fill(p, x + 13, b - 24, 3, 2);
+       },
+       2},
+      {"over the arch of an n",
+       [b](GreyImage& p, int x) {
+         fill(p, x, b - 20, 5, 20), fill(p, x, b - 20, 17, 4), fill(p, x + 12, b - 20, 5, 20);
+         fill(p, x + 7, b - 24, 3, 2);
+       },
+       1},
       {"over a stem standing above the x-line",
        [b](GreyImage& p, int x) { fill(p, x, b - 28, 5, 28), fill(p, x + 1, b - 32, 3, 2); }, 1},
   };
