@@ -24,6 +24,19 @@ l_uint32 inMemoryOrder(l_uint32 word) {
 #endif
 }
 
+// Eight levels' ink (darker than 128) as the bits of a byte, the first level's the top bit.
+std::uint8_t inkBits(const std::uint8_t* levels) {
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, levels, sizeof eight);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  eight = __builtin_bswap64(eight);
+#endif
+  // A byte's top bit clear is ink: to its lowest bit, then each byte's bit gathered into
+  // the top byte, the first level's highest.
+  const std::uint64_t ink = (~eight >> 7) & 0x0101010101010101ull;
+  return static_cast<std::uint8_t>((ink * 0x8040201008040201ull) >> 56);
+}
+
 // Whether 32 levels from `levels` are all 128 or lighter (no ink): their top bits all set.
 bool allPaper(const std::uint8_t* levels) {
   constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
@@ -77,7 +90,9 @@ Pix* inkToPix(const GreyImage& image) {
         row[x / kBitsPerWord] = 0;
         continue;
       }
-      for (int i = 0; i < end; ++i) bits |= l_uint32{src[x + i] < 128} << (31 - i);
+      int i = 0;
+      for (; i + 8 <= end; i += 8) bits |= l_uint32{inkBits(src + x + i)} << (24 - i);
+      for (; i < end; ++i) bits |= l_uint32{src[x + i] < 128} << (31 - i);
       row[x / kBitsPerWord] = bits;
     }
   }
