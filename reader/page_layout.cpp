@@ -704,21 +704,12 @@ GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut) {
 
 Box inkBox(const PageLayout& layout, const GlyphCut& cut) {
   Box box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  for (int index : cut.parts) {
-    const InkComponent& c = layout.components[index];
-    const int x0 = std::max(c.left, cut.fromX);
-    const int x1 = std::min(c.left + c.width, cut.toX);
-    for (int y = 0; y < c.height; ++y) {
-      const std::uint8_t* row = c.mask.data() + static_cast<std::size_t>(y) * c.width - c.left;
-      for (int x = x0; x < x1; ++x) {
-        if (!row[x]) continue;
-        box.left = std::min(box.left, x);
-        box.right = std::max(box.right, x + 1);
-        box.top = std::min(box.top, c.top + y);
-        box.bottom = std::max(box.bottom, c.top + y + 1);
-      }
-    }
-  }
+  forEachCutInk(layout, cut, [&box](int x, int y) {
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x + 1);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y + 1);
+  });
   return box.empty() ? Box{} : box;
 }
 

@@ -11,6 +11,7 @@
 #ifndef QUILLMARK_READER_PAGE_LAYOUT_H_
 #define QUILLMARK_READER_PAGE_LAYOUT_H_
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -59,6 +60,23 @@ GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut);
 
 // The tight box of the cut's ink within its columns; empty when it holds none.
 Box inkBox(const PageLayout& layout, const GlyphCut& cut);
+
+// Calls `visit(x, y)` for every pixel of the cut's own ink within its columns, in page
+// coordinates.
+template <typename Visit>
+void forEachCutInk(const PageLayout& layout, const GlyphCut& cut, Visit visit) {
+  for (int index : cut.parts) {
+    const InkComponent& c = layout.components[index];
+    const int x0 = std::max(c.left, cut.fromX);
+    const int x1 = std::min(c.left + c.width, cut.toX);
+    for (int y = 0; y < c.height; ++y) {
+      const std::uint8_t* row = c.mask.data() + static_cast<std::size_t>(y) * c.width - c.left;
+      for (int x = x0; x < x1; ++x) {
+        if (row[x]) visit(x, c.top + y);
+      }
+    }
+  }
+}
 
 }  // namespace reader
 }  // namespace quillmark

@@ -8,26 +8,10 @@ namespace reader {
 
 namespace {
 
-// Calls `visit(x, y)` for every ink pixel of the cut, in page coordinates.
-template <typename Visit>
-void forEachInk(const PageLayout& layout, const GlyphCut& cut, Visit visit) {
-  for (int index : cut.parts) {
-    const InkComponent& c = layout.components[index];
-    const int x0 = std::max(c.left, cut.fromX);
-    const int x1 = std::min(c.left + c.width, cut.toX);
-    for (int y = 0; y < c.height; ++y) {
-      const std::uint8_t* row = c.mask.data() + static_cast<std::size_t>(y) * c.width - c.left;
-      for (int x = x0; x < x1; ++x) {
-        if (row[x]) visit(x, c.top + y);
-      }
-    }
-  }
-}
-
 // The least-squares lean of the cut's ink: columns right per row up.
 double leanOf(const PageLayout& layout, const GlyphCut& cut) {
   double n = 0, sx = 0, sy = 0, sxy = 0, syy = 0;
-  forEachInk(layout, cut, [&](int x, int y) {
+  forEachCutInk(layout, cut, [&](int x, int y) {
     n += 1;
     sx += x;
     sy += y;
@@ -71,7 +55,7 @@ std::vector<int> slantedGaps(const PageLayout& layout, const LayoutLine& line,
   std::vector<double> left(cuts.size(), 0.0), right(cuts.size(), 0.0);
   for (std::size_t g = 0; g < cuts.size(); ++g) {
     double lo = 1e300, hi = -1e300;
-    forEachInk(layout, cuts[g], [&](int x, int y) {
+    forEachCutInk(layout, cuts[g], [&](int x, int y) {
       const double sheared = x + slant * (y - line.baseline);
       lo = std::min(lo, sheared);
       hi = std::max(hi, sheared + 1);
