@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -20,6 +19,7 @@
 #include "cli/train_modes.h"
 #include "cli/train_progress.h"
 #include "cli/training_error.h"
+#include "cli/usable_cores.h"
 #include "cli/utf8.h"
 #include "engine/engine_state.h"
 #include "image/cimage.h"
@@ -130,7 +130,7 @@ int trainClassic(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   if (parsed.has("--epochs") && !parseInt(parsed.last("--epochs"), 1, 1000000, options.epochs)) {
     return usageError(err, name, "epochs '" + parsed.last("--epochs") + "' is not 1 to 1000000");
   }
-  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  options.threads = usableCores();
   if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, options.threads)) {
     return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
   }

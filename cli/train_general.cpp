@@ -6,7 +6,6 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
@@ -16,6 +15,7 @@
 #include "cli/private_temp_dir.h"
 #include "cli/signal_cleanup.h"
 #include "cli/train_modes.h"
+#include "cli/usable_cores.h"
 #include "neuralnet/exception.h"
 #include "reader/model_record.h"
 
@@ -109,7 +109,7 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
     return usageError(err, name, "seed '" + parsed.last("--seed") + "' is not 0 to 2147483647");
   }
   samples.seed = static_cast<std::uint64_t>(seed);
-  samples.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  samples.threads = usableCores();
   if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, samples.threads)) {
     return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
   }
