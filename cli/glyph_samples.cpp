@@ -66,10 +66,11 @@ struct Pair {
   GreyImage own;
 };
 
-// A line's baseline and x-height as drawn.
+// A line's baseline and x-height as drawn, and how many times the page was enlarged.
 struct Geometry {
   int baseline = 0;
   int xHeight = 1;
+  int enlargement = 1;
 };
 
 // A sample of no class: `cut` (with its own ink) on `line`.
@@ -82,6 +83,7 @@ void addNoClass(const PreparedPage& prepared, const Geometry& line, const reader
   view.box = cut.box;
   view.baseline = line.baseline;
   view.xHeight = line.xHeight;
+  view.enlargement = line.enlargement;
   Sample sample;
   sample.inputs.resize(static_cast<std::size_t>(model.inputCount()));
   model.encode(view, sample.inputs.data());
@@ -242,6 +244,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       view.ink = &prepared.ink;
       view.own = &pair.own;
       view.box = pair.cut->box;
+      view.enlargement = factor;
       // The line's baseline and x-height as drawn, a little off as a page's estimate is:
       // the reading path's estimate on a line of odd characters alone is far less sure
       // than on a page of prose, and a network trained on it learns to ignore the height.
@@ -260,7 +263,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     if (options.pieces) {
       Geometry drawn;
       for (const PlacedCharacter& placed : page.characters) {
-        drawn = {factor * placed.baseline, factor * placed.xHeight};
+        drawn = {factor * placed.baseline, factor * placed.xHeight, factor};
       }
       addPieces(layout, prepared, drawn, pairs, model, random, job);
       for (const Pair& pair : touching)

@@ -22,7 +22,8 @@ namespace reader {
 // its binarisation (0 ink, 255 paper). `box` is the glyph's box on the page; `baseline`
 // and `xHeight` are its line's (see Line). `own`, when given, is the glyph's own ink alone,
 // box-sized (own->at(x - box.left, y - box.top)): neighbours reaching into the box and
-// the other piece of a split glyph are left out of it.
+// the other piece of a split glyph are left out of it. `enlargement`: how many times the
+// page was enlarged before it was prepared (small text is read enlarged).
 struct GlyphView {
   const GreyImage* grey = nullptr;
   const GreyImage* ink = nullptr;
@@ -30,6 +31,7 @@ struct GlyphView {
   Box box;
   int baseline = 0;
   int xHeight = 0;
+  int enlargement = 1;
 };
 
 class GlyphModel {

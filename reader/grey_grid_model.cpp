@@ -48,43 +48,55 @@ struct Overlaps {
 };
 
 // Which pixels of the box belong to the glyph, row by row: with the glyph's own ink given,
-// its pixels and those touching them (the grey edge around the binarised ink); otherwise
-// all of the box. `ink` and `across` are scratch space.
+// its pixels and those within a page pixel of them (the grey edge around the binarised
+// ink; on a page read enlarged, as many enlarged pixels, or the faint hairlines the
+// threshold dropped between pieces of ink go too: a small e whose bar was lost reads as
+// c); otherwise all of the box. `ink` and `across` are scratch space.
 void ownedPixels(const GlyphView& glyph, std::vector<unsigned char>& owned,
                  std::vector<unsigned char>& ink, std::vector<unsigned char>& across) {
   const int width = glyph.box.width();
   const int height = glyph.box.height();
   owned.assign(static_cast<std::size_t>(width) * height, 1);
   if (glyph.own == nullptr) return;
-  // The own ink with a blank border, then spread a pixel across and a pixel down.
-  const int padded = width + 2;
+  // The own ink with a blank border, then spread `reach` pixels across and down.
+  const int reach = std::max(1, glyph.enlargement);
+  const int padded = width + 2 * reach;
+  const int tall = height + 2 * reach;
   const GreyImage& own = *glyph.own;
   if (own.width() == width && own.height() == height) {
     // Box-sized, as cutInk makes it: its rows copied inside a blank border.
-    ink.assign(static_cast<std::size_t>(padded) * (height + 2), 0);
+    ink.assign(static_cast<std::size_t>(padded) * tall, 0);
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* src = own.data() + static_cast<std::size_t>(y) * width;
-      unsigned char* dst = &ink[static_cast<std::size_t>(y + 1) * padded + 1];
+      unsigned char* dst = &ink[static_cast<std::size_t>(y + reach) * padded + reach];
       for (int x = 0; x < width; ++x) dst[x] = src[x] == 0;
     }
   } else {
-    ink.resize(static_cast<std::size_t>(padded) * (height + 2));
-    for (int y = -1; y <= height; ++y) {
-      for (int x = -1; x <= width; ++x) {
-        ink[static_cast<std::size_t>(y + 1) * padded + (x + 1)] = own.at(x, y) == 0;
+    ink.resize(static_cast<std::size_t>(padded) * tall);
+    for (int y = -reach; y < height + reach; ++y) {
+      for (int x = -reach; x < width + reach; ++x) {
+        ink[static_cast<std::size_t>(y + reach) * padded + (x + reach)] = own.at(x, y) == 0;
       }
     }
   }
-  across.resize(static_cast<std::size_t>(width) * (height + 2));
-  for (int y = 0; y < height + 2; ++y) {
+  across.resize(static_cast<std::size_t>(width) * tall);
+  for (int y = 0; y < tall; ++y) {
     const unsigned char* row = &ink[static_cast<std::size_t>(y) * padded];
     unsigned char* out = &across[static_cast<std::size_t>(y) * width];
-    for (int x = 0; x < width; ++x) out[x] = row[x] | row[x + 1] | row[x + 2];
+    for (int x = 0; x < width; ++x) {
+      unsigned char near = 0;
+      for (int d = 0; d <= 2 * reach; ++d) near |= row[x + d];
+      out[x] = near;
+    }
   }
   for (int y = 0; y < height; ++y) {
     const unsigned char* above = &across[static_cast<std::size_t>(y) * width];
     unsigned char* out = &owned[static_cast<std::size_t>(y) * width];
-    for (int x = 0; x < width; ++x) out[x] = above[x] | above[x + width] | above[x + 2 * width];
+    for (int x = 0; x < width; ++x) {
+      unsigned char near = 0;
+      for (int d = 0; d <= 2 * reach; ++d) near |= above[x + static_cast<std::size_t>(d) * width];
+      out[x] = near;
+    }
   }
 }
 

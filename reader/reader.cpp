@@ -134,7 +134,7 @@ class LineReading {
  public:
   LineReading(const GlyphModel& model, int outputCount, const RowEvaluator& evaluate,
               const PreparedPage& page, const PageLayout& layout, const LayoutLine& line,
-              ReadingBuffers& buffers)
+              int enlargement, ReadingBuffers& buffers)
       : model_(model),
         outputCount_(outputCount),
         evaluate_(evaluate),
@@ -145,6 +145,7 @@ class LineReading {
     view_.own = &own_;
     view_.baseline = line.baseline;
     view_.xHeight = line.xHeight;
+    view_.enlargement = enlargement;
   }
 
   // The view of `cut`, valid until the next call.
@@ -328,7 +329,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   std::vector<int> xHeights;
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
-    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, buffers);
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
     // A glyph with a mark stacked on it is read with and without the mark; the mark
     // stays when the glyph reads as one that has such a mark (an i), or at least about
     // as well with it as without.
@@ -429,7 +430,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
-    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, buffers);
+    LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
     const std::vector<ReadCut>& glyphs = lineGlyphs[l];
     const std::vector<bool>& breaks = pageBreaks[l];
     Line text;

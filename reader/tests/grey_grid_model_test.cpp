@@ -144,6 +144,42 @@ TEST(GreyGridModel, ReadsOnlyTheGlyphsOwnInk) {
   }
 }
 
+// On a page read enlarged the grey edge the glyph keeps is a page pixel wide, as many
+// enlarged pixels: a faint hairline the threshold left out of the ink (the bar of a
+// small e) is read up to that far from the ink, a neighbour beyond it is not.
+TEST(GreyGridModel, EnlargedPagesKeepAPagePixelAroundTheInk) {
+  GreyImage page = pageWith({4, 4, 8, 12}, 0);  // the glyph's own ink: box columns 0-3
+  for (int y = 4; y < 12; ++y) {
+    for (int x = 8; x < 11; ++x) page.set(x, y, 128);  // a faint hairline: columns 4-6
+    page.set(15, y, 0);                                // a neighbour: column 11
+  }
+  GreyImage own(12, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) own.set(x, y, 0);
+  }
+  const GreyGridModel model(12);  // a cell a pixel wide
+  const double grey = 127.0 / 255.0;
+  struct Case {
+    int enlargement;
+    double hairline[3];  // columns 4, 5 and 6
+  } cases[] = {{1, {grey, 0.0, 0.0}}, {2, {grey, grey, 0.0}}, {3, {grey, grey, grey}}};
+  for (const Case& c : cases) {
+    GlyphView view;
+    view.grey = &page;
+    view.own = &own;
+    view.box = {4, 4, 16, 12};
+    view.enlargement = c.enlargement;
+    const std::vector<double> in = encode(model, view);
+    for (int row = 2; row < 10; ++row) {  // the 8 rows of ink, centred in 12
+      EXPECT_DOUBLE_EQ(cell(in, 12, row, 0), 1.0) << c.enlargement;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(cell(in, 12, row, 4 + k), c.hairline[k], 1e-9) << c.enlargement << " " << k;
+      }
+      EXPECT_DOUBLE_EQ(cell(in, 12, row, 11), 0.0) << c.enlargement;
+    }
+  }
+}
+
 // Nothing to read (no page, an empty box) gives all zeros; a line without an x-height
 // measures the glyph by its own box, standing on its bottom.
 TEST(GreyGridModel, EdgeCases) {
