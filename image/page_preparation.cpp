@@ -27,9 +27,10 @@ constexpr float kLeastSkewConfidence = 2.0f;
 // A gap in small text is lighter than the ink either side by this much of the contrast
 // between paper and solid ink, and lies within this much of it from the paper (chosen on
 // the reading benchmark's clean 10-16 px pages and its pages scaled to half size, whose
-// blurred hairlines are as light as gaps).
-constexpr float kGapDepth = 0.35f;
-constexpr float kGapLightness = 0.4f;
+// blurred hairlines are as light as gaps; letters of 10 px type a pixel apart leave a
+// gap of mid-grey between them).
+constexpr float kGapDepth = 0.3f;
+constexpr float kGapLightness = 0.5f;
 // Pieces no larger than this a side, left between a gap's pixels, are crumbs of the cut.
 constexpr int kCrumb = 2;
 // A blurred page: its ink is mostly the grey of soft edges, so the mean of the dark class
@@ -39,10 +40,12 @@ constexpr int kCrumb = 2;
 // spreads between them: light valleys up to kBlurredGapWidth columns wide are cut open,
 // as on a page read enlarged, where they are deeper than kBlurredGapDepth of the contrast
 // (the blurred thin shoulder of a serif n or m is as light as the gap beside it, but
-// shallower; at 0.35 a blurred DejaVu Serif m was cut as rn).
+// shallower; at 0.35 a blurred DejaVu Serif m was cut as rn), and lie within
+// kBlurredGapLightness of it from the paper (measured so; small text's gaps reach darker).
 constexpr float kSoftEdges = 0.2f;
 constexpr int kBlurredGapWidth = 7;
 constexpr float kBlurredGapDepth = 0.55f;
+constexpr float kBlurredGapLightness = 0.4f;
 // The skew is swept on the page reduced 4 times and then searched at full resolution:
 // the default search (at half resolution) is off by up to 0.06 degrees, which tilts a long
 // line of small text by a pixel.
@@ -135,14 +138,15 @@ bool cutsOffAPiece(const std::vector<Piece>& pieces) {
 // by the grey the enlargement or the blur spreads into the gap, and the page's threshold
 // is light (its ink is mostly grey). A light valley across the ink narrower than `width`
 // columns (a white top-hat deeper than `depthShare` of the contrast) is a gap where it is
-// also near the paper's level (kGapLightness); a hairline stroke, darker than its
-// surroundings, is not. A component is cut at its gaps unless that cuts off a small piece
-// (the ball of an r on a thin neck, a period run into its word): the component then stays
-// whole.
-void openGaps(PIX* ink, PIX* levelled, const Split& split, int width, float depthShare) {
+// also within `lightnessShare` of the contrast from the paper; a hairline stroke, darker
+// than its surroundings, is not. A component is cut at its gaps unless that cuts off a
+// small piece (the ball of an r on a thin neck, a period run into its word): the component
+// then stays whole.
+void openGaps(PIX* ink, PIX* levelled, const Split& split, int width, float depthShare,
+              float lightnessShare) {
   const float contrast = split.lightLevel - static_cast<float>(split.solidInk);
   const int depth = std::max(1, static_cast<int>(std::lround(contrast * depthShare)));
-  const int dark = static_cast<int>(std::lround(split.lightLevel - contrast * kGapLightness));
+  const int dark = static_cast<int>(std::lround(split.lightLevel - contrast * lightnessShare));
   PixPtr valleys(pixTophat(levelled, width, 1, L_TOPHAT_WHITE));
   PixPtr gaps(valleys ? pixThresholdToBinary(valleys.get(), depth) : nullptr);  // 1: none
   valleys.reset();
@@ -184,12 +188,15 @@ void openGaps(PIX* ink, PIX* levelled, const Split& split, int width, float dept
 struct GapRule {
   int width = 0;
   float depth = kGapDepth;
+  float lightness = kGapLightness;
 };
 
 // The page's ink at the split's threshold, its thin gaps opened by `gaps`.
 PixPtr binarise(PIX* levelled, const Split& split, const GapRule& gaps) {
   PixPtr ink(pixThresholdToBinary(levelled, split.threshold));
-  if (ink && gaps.width > 1) openGaps(ink.get(), levelled, split, gaps.width, gaps.depth);
+  if (ink && gaps.width > 1) {
+    openGaps(ink.get(), levelled, split, gaps.width, gaps.depth, gaps.lightness);
+  }
   return ink;
 }
 
@@ -247,7 +254,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
   if (enlargement > 1) {
     gaps.width = 2 * enlargement + 1;
   } else if (split.blurred()) {
-    gaps = {kBlurredGapWidth, kBlurredGapDepth};
+    gaps = {kBlurredGapWidth, kBlurredGapDepth, kBlurredGapLightness};
   }
   PixPtr ink = binarise(levelled.get(), split, gaps);
   if (!ink) return unprepared();

@@ -197,8 +197,8 @@ GreyImage smallTextLine(const std::vector<Block>& shape, int ink, int paper, int
 
 TEST(PagePreparation, SmallTextReadEnlargedKeepsLettersAPixelApartApart) {
   // Stems a pixel wide with grey edges. Enlarged, the page's threshold is light (its ink
-  // is mostly grey) and a light grey column between two stems is ink: prepared as an
-  // enlarged page, such a gap opens, a darker hairline does not, nor a light neck that
+  // is mostly grey) and a light or mid-grey column between two stems is ink: prepared as
+  // an enlarged page, such a gap opens, a darker hairline does not, nor a light neck that
   // holds a small piece (the ball of an r).
   const std::vector<int> stem{80, 30, 80};
   struct Case {
@@ -209,6 +209,9 @@ TEST(PagePreparation, SmallTextReadEnlargedKeepsLettersAPixelApartApart) {
   const Case cases[] = {
       {"two letters, a light grey column apart",
        {{0, 10, 18, stem}, {3, 10, 18, {170}}, {4, 10, 18, stem}},
+       2},
+      {"two letters, a mid-grey column apart",
+       {{0, 10, 18, stem}, {3, 10, 18, {150}}, {4, 10, 18, stem}},
        2},
       {"a hairline between two stems",
        {{0, 10, 18, stem}, {3, 10, 18, {130}}, {4, 10, 18, stem}},
