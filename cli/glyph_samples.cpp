@@ -58,6 +58,14 @@ void degradePage(GreyImage& page, SampleRandom& random, int size) {
   if (random.chance(0.2)) rotate(page, random.uniform(-3.5, 3.5));
 }
 
+// Up to this size about every other line is drawn at twice the size and halved, as a page
+// scanned at less than the resolution it was printed for: every hairline and gap then
+// covers part of a pixel, which a page typeset at the small size itself (hinted to whole
+// pixels) rarely shows, and text scaled down is read worst (measured against a line in
+// four: pages halved 3.11 -> 2.96 % CER, clean 10-16 px much the same).
+constexpr int kLargestHalved = 16;
+constexpr double kHalvedShare = 0.5;
+
 // A cut paired with the character it shows.
 struct Pair {
   const reader::LayoutLine* line;
@@ -124,6 +132,8 @@ void addPieces(const reader::PageLayout& layout, const PreparedPage& prepared, c
 void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, Job& job) {
   Typesetter typesetter;
   if (!typesetter.open(options.fonts[job.font], job.size, job.error)) return;
+  Typesetter twice;  // opened at twice the size for the first line drawn halved
+  bool twiceOpen = false;
   SampleRandom random(job.seed);
   std::vector<std::string> lines{everyClassLine(random)};
   for (int i = 0; i < options.proseLines; ++i) {
@@ -144,8 +154,20 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       style.hinting = random.chance(0.7);
       if (random.chance(0.3)) style.embolden = job.size * random.uniform(-0.03, 0.05);
     }
+    const bool halved =
+        options.degrade && job.size <= kLargestHalved && random.chance(kHalvedShare);
     TypesetPage page;
-    if (!typesetter.typeset({line}, style, page, job.error)) return;
+    if (halved) {
+      if (!twiceOpen && !twice.open(options.fonts[job.font], 2 * job.size, job.error)) return;
+      twiceOpen = true;
+      TypesetStyle largeStyle = style;
+      largeStyle.embolden *= 2;  // in the large drawing's pixels
+      TypesetPage large;
+      if (!twice.typeset({line}, largeStyle, large, job.error)) return;
+      page = halvedPage(large);
+    } else if (!typesetter.typeset({line}, style, page, job.error)) {
+      return;
+    }
     if (options.degrade) degradePage(page.grey, random, job.size);
     // Prepared and cut as the reading path prepares and cuts a page. Every ink pixel
     // belongs to the character that covered it most when drawn; a cut is paired with a

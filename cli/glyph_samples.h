@@ -1,9 +1,9 @@
 // Training samples for the general glyph model, made from fonts: lines of prose and of
 // every class are typeset at each size, degraded as print, scans and compression degrade
 // pages (stroke weight, sub-pixel position, gamma, contrast, blur, noise, JPEG, a slight
-// turn), then prepared and cut into glyphs exactly as the reading path prepares and cuts a
-// page; each cut is paired with the character drawn there and encoded as recognition
-// encodes it, so training sees what recognition sees.
+// turn; small sizes also drawn at twice the size and halved), then prepared and cut into glyphs
+// exactly as the reading path prepares and cuts a page; each cut is paired with the character drawn
+// there and encoded as recognition encodes it, so training sees what recognition sees.
 //
 // Deterministic: the same fonts, FreeType, options and seed give the same samples in the
 // same order, whatever the number of threads. Threads are the generator's own; the

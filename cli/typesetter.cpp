@@ -9,6 +9,7 @@
 
 #include "cli/font_face.h"
 #include "cli/utf8.h"
+#include "image/grey_degrade.h"
 
 namespace quillmark {
 namespace cli {
@@ -185,6 +186,37 @@ bool Typesetter::typeset(const std::vector<std::string>& lines, const TypesetSty
     }
   }
   return true;
+}
+
+TypesetPage halvedPage(const TypesetPage& page) {
+  TypesetPage half;
+  half.grey = halve(page.grey);
+  for (const PlacedCharacter& large : page.characters) {
+    PlacedCharacter placed;
+    placed.code = large.code;
+    placed.line = large.line;
+    placed.baseline = large.baseline / 2;
+    placed.xHeight = std::max(1, (large.xHeight + 1) / 2);
+    if (!large.box.empty()) {
+      placed.box = {large.box.left / 2, large.box.top / 2, (large.box.right + 1) / 2,
+                    (large.box.bottom + 1) / 2};
+      placed.coverage.assign(static_cast<std::size_t>(placed.box.width()) * placed.box.height(), 0);
+      for (int y = large.box.top; y < large.box.bottom; ++y) {
+        for (int x = large.box.left; x < large.box.right; ++x) {
+          const std::uint8_t cover =
+              large.coverage[static_cast<std::size_t>(y - large.box.top) * large.box.width() +
+                             (x - large.box.left)];
+          std::uint8_t& at =
+              placed
+                  .coverage[static_cast<std::size_t>(y / 2 - placed.box.top) * placed.box.width() +
+                            (x / 2 - placed.box.left)];
+          at = std::max(at, cover);
+        }
+      }
+    }
+    half.characters.push_back(std::move(placed));
+  }
+  return half;
 }
 
 }  // namespace cli

@@ -44,6 +44,11 @@ struct TypesetPage {
   std::vector<PlacedCharacter> characters;
 };
 
+// `page`, drawn at twice the size, as a page of half the size: its grey halved (each pixel
+// the mean of 2 x 2), every character's box, baseline and x-height halved and its
+// coverage the most of the 2 x 2 it covers.
+TypesetPage halvedPage(const TypesetPage& page);
+
 class Typesetter {
  public:
   Typesetter();

@@ -54,6 +54,18 @@ void blur(GreyImage& image, int passes) {
   }
 }
 
+GreyImage halve(const GreyImage& image) {
+  GreyImage half((image.width() + 1) / 2, (image.height() + 1) / 2);
+  for (int y = 0; y < half.height(); ++y) {
+    for (int x = 0; x < half.width(); ++x) {
+      const int sum = image.at(2 * x, 2 * y) + image.at(2 * x + 1, 2 * y) +
+                      image.at(2 * x, 2 * y + 1) + image.at(2 * x + 1, 2 * y + 1);
+      half.set(x, y, static_cast<std::uint8_t>((sum + 2) / 4));
+    }
+  }
+  return half;
+}
+
 void addNoise(GreyImage& image, double amplitude, std::uint64_t seed) {
   std::uint64_t state = seed;
   std::uint8_t* p = image.data();

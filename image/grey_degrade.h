@@ -24,6 +24,11 @@ void addNoise(GreyImage& image, double amplitude, std::uint64_t seed);
 // Lowers the contrast: paper becomes `paper`, full ink `ink` (0 <= ink < paper <= 255).
 void setContrast(GreyImage& image, int paper, int ink);
 
+// The image at half its width and height (rounded up), each pixel the mean of the 2 x 2
+// it covers (the edge's missing pixels count as white): a page scanned at half the
+// resolution it was drawn at.
+GreyImage halve(const GreyImage& image);
+
 // Turns the image by `degrees` counter-clockwise about its centre, keeping its size; the
 // corners brought in are white. Unchanged when the codec fails.
 void rotate(GreyImage& image, double degrees);

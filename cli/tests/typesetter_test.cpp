@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 namespace cli {
@@ -50,6 +51,60 @@ TEST(Typesetter, ReportsWhereEveryCharacterWent) {
         darkest = std::min<int>(darkest, page.grey.at(x, y));
     }
     EXPECT_LT(darkest, 100) << static_cast<char>(placed.code);
+  }
+}
+
+// A line drawn at 24 px and halved stands where one drawn at 12 px would: the x-height
+// and baseline at half, every character's box holding all of its ink (no ink is left
+// outside the boxes) and its coverage marking the darkest pixel of its box.
+TEST(Typesetter, HalvedPageKeepsEveryCharacterInItsBox) {
+  Typesetter large, small;
+  std::string error;
+  ASSERT_TRUE(large.open(kSans, 24, error)) << error;
+  ASSERT_TRUE(small.open(kSans, 12, error)) << error;
+  TypesetPage drawn;
+  ASSERT_TRUE(large.typeset({"Tx ,pl", "gap"}, TypesetStyle{}, drawn, error)) << error;
+  const TypesetPage half = halvedPage(drawn);
+  EXPECT_EQ(half.grey.width(), (drawn.grey.width() + 1) / 2);
+  EXPECT_EQ(half.grey.height(), (drawn.grey.height() + 1) / 2);
+  ASSERT_EQ(half.characters.size(), drawn.characters.size());
+  std::vector<bool> inBox(static_cast<std::size_t>(half.grey.width()) * half.grey.height());
+  for (std::size_t i = 0; i < half.characters.size(); ++i) {
+    const PlacedCharacter& placed = half.characters[i];
+    EXPECT_EQ(placed.code, drawn.characters[i].code);
+    EXPECT_EQ(placed.line, drawn.characters[i].line);
+    EXPECT_NEAR(placed.xHeight, small.xHeight(), 1);
+    if (placed.box.empty()) {
+      EXPECT_TRUE(drawn.characters[i].box.empty());
+      continue;
+    }
+    if (placed.code == 'x') {
+      EXPECT_NEAR(placed.box.bottom, placed.baseline, 1);
+    }
+    ASSERT_EQ(placed.coverage.size(),
+              static_cast<std::size_t>(placed.box.width() * placed.box.height()));
+    int darkest = 255, darkestCover = 0;
+    for (int y = placed.box.top; y < placed.box.bottom; ++y) {
+      for (int x = placed.box.left; x < placed.box.right; ++x) {
+        inBox[static_cast<std::size_t>(y) * half.grey.width() + x] = true;
+        const int cover =
+            placed.coverage[static_cast<std::size_t>(y - placed.box.top) * placed.box.width() +
+                            (x - placed.box.left)];
+        if (half.grey.at(x, y) < darkest) {
+          darkest = half.grey.at(x, y);
+          darkestCover = cover;
+        }
+      }
+    }
+    EXPECT_LT(darkest, 160) << static_cast<char>(placed.code);
+    EXPECT_GT(darkestCover, 0) << static_cast<char>(placed.code);
+  }
+  for (int y = 0; y < half.grey.height(); ++y) {
+    for (int x = 0; x < half.grey.width(); ++x) {
+      if (!inBox[static_cast<std::size_t>(y) * half.grey.width() + x]) {
+        EXPECT_EQ(half.grey.at(x, y), 255) << x << "," << y;
+      }
+    }
   }
 }
 

@@ -52,6 +52,33 @@ TEST(GreyDegrade, BlurSpreadsInk) {
   EXPECT_NEAR(darkness(image), darkness(square()), darkness(square()) / 50);
 }
 
+// Halving averages each 2 x 2 block (rounded); an odd edge counts white beyond the
+// image; the ink's total darkness is kept to within the rounding.
+TEST(GreyDegrade, HalveAveragesBlocks) {
+  GreyImage image(5, 3);
+  const std::uint8_t levels[3][5] = {
+      {0, 0, 100, 200, 10}, {0, 0, 50, 50, 10}, {255, 0, 255, 255, 0}};
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) image.set(x, y, levels[y][x]);
+  }
+  const GreyImage half = halve(image);
+  ASSERT_EQ(half.width(), 3);
+  ASSERT_EQ(half.height(), 2);
+  struct Case {
+    int x, y, level;
+  } cases[] = {{0, 0, 0},
+               {1, 0, 100},
+               {2, 0, (10 + 255 + 10 + 255 + 2) / 4},
+               {0, 1, (255 + 0 + 255 + 255 + 2) / 4},
+               {1, 1, 255},
+               {2, 1, (0 + 255 * 3 + 2) / 4}};
+  for (const Case& c : cases) EXPECT_EQ(half.at(c.x, c.y), c.level) << c.x << "," << c.y;
+  const GreyImage squareHalf = halve(square());
+  EXPECT_EQ(squareHalf.width(), 12);
+  EXPECT_NEAR(4 * darkness(squareHalf), darkness(square()), 4 * 12 * 12 / 2);
+  EXPECT_TRUE(halve(GreyImage()).empty());
+}
+
 // Noise is the seed's: the same seed, the same image; another seed, another image.
 TEST(GreyDegrade, NoiseFollowsTheSeed) {
   GreyImage a = square(), b = square(), c = square();
