@@ -679,17 +679,32 @@ PageLayout layoutComponents(std::vector<InkComponent> components) {
   return layout;
 }
 
+void rowSpan(const GlyphCut& cut, int y, int& from, int& to) {
+  from = cut.fromX;
+  to = cut.toX;
+  const long left = static_cast<long>(y) - cut.leftTop;
+  if (left >= 0 && left < static_cast<long>(cut.leftPath.size())) {
+    from = std::max(from, cut.leftPath[static_cast<std::size_t>(left)]);
+  }
+  const long right = static_cast<long>(y) - cut.rightTop;
+  if (right >= 0 && right < static_cast<long>(cut.rightPath.size())) {
+    to = std::min(to, cut.rightPath[static_cast<std::size_t>(right)]);
+  }
+}
+
 GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut) {
   GreyImage image(cut.box.width(), cut.box.height());
   for (int index : cut.parts) {
     const InkComponent& c = layout.components[index];
-    const int x0 = std::max({c.left, cut.box.left, cut.fromX});
-    const int x1 = std::min({c.left + c.width, cut.box.right, cut.toX});
     const int y0 = std::max(c.top, cut.box.top);
     const int y1 = std::min(c.top + c.height, cut.box.bottom);
-    // [x0, x1) x [y0, y1) lies within the box: rows of the image written directly.
-    if (x1 <= x0) continue;
     for (int y = y0; y < y1; ++y) {
+      int from = 0, to = 0;
+      rowSpan(cut, y, from, to);
+      const int x0 = std::max({c.left, cut.box.left, from});
+      const int x1 = std::min({c.left + c.width, cut.box.right, to});
+      // [x0, x1) lies within the box: the image's row written directly.
+      if (x1 <= x0) continue;
       const std::uint8_t* mask =
           c.mask.data() + static_cast<std::size_t>(y - c.top) * c.width + (x0 - c.left);
       std::uint8_t* row = image.data() + static_cast<std::size_t>(y - cut.box.top) * image.width() +

@@ -33,7 +33,17 @@ struct GlyphCut {
   std::vector<int> stacked;
   int fromX = INT_MIN;
   int toX = INT_MAX;
+  // A piece cut along a path rather than at a column: from page row leftTop on, row
+  // leftTop + k keeps columns from leftPath[k]; from rightTop on, columns before
+  // rightPath[k] (both within [fromX, toX); rows the paths do not reach keep those).
+  int leftTop = 0;
+  std::vector<int> leftPath;
+  int rightTop = 0;
+  std::vector<int> rightPath;
 };
+
+// The columns [from, to) `cut` keeps in page row `y`.
+void rowSpan(const GlyphCut& cut, int y, int& from, int& to);
 
 struct LayoutLine {
   Box box;
@@ -61,15 +71,17 @@ GreyImage cutInk(const PageLayout& layout, const GlyphCut& cut);
 // The tight box of the cut's ink within its columns; empty when it holds none.
 Box inkBox(const PageLayout& layout, const GlyphCut& cut);
 
-// Calls `visit(x, y)` for every pixel of the cut's own ink within its columns, in page
-// coordinates.
+// Calls `visit(x, y)` for every pixel of the cut's own ink within its columns (and
+// paths), in page coordinates.
 template <typename Visit>
 void forEachCutInk(const PageLayout& layout, const GlyphCut& cut, Visit visit) {
   for (int index : cut.parts) {
     const InkComponent& c = layout.components[index];
-    const int x0 = std::max(c.left, cut.fromX);
-    const int x1 = std::min(c.left + c.width, cut.toX);
     for (int y = 0; y < c.height; ++y) {
+      int from = 0, to = 0;
+      rowSpan(cut, c.top + y, from, to);
+      const int x0 = std::max(c.left, from);
+      const int x1 = std::min(c.left + c.width, to);
       const std::uint8_t* row = c.mask.data() + static_cast<std::size_t>(y) * c.width - c.left;
       for (int x = x0; x < x1; ++x) {
         if (row[x]) visit(x, c.top + y);

@@ -193,12 +193,13 @@ class LineReading {
   }
 
  private:
-  // What the encoding of a cut reads: its ink's components, the columns it keeps of
-  // them, its box (the line is the same for all).
-  using Key = std::tuple<std::vector<int>, int, int, int, int, int, int>;
+  // What the encoding of a cut reads: its ink's components, the columns (or paths) it
+  // keeps of them, its box (the line is the same for all).
+  using Key = std::tuple<std::vector<int>, int, int, int, int, int, int, int, std::vector<int>, int,
+                         std::vector<int>>;
   static Key keyOf(const GlyphCut& cut) {
     return Key(cut.parts, cut.fromX, cut.toX, cut.box.left, cut.box.top, cut.box.right,
-               cut.box.bottom);
+               cut.box.bottom, cut.leftTop, cut.leftPath, cut.rightTop, cut.rightPath);
   }
 
   const GlyphModel& model_;

@@ -1,6 +1,7 @@
 #include "reader/touching_split.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace quillmark {
@@ -21,6 +22,13 @@ constexpr double kMarkedSlack = 0.2;
 constexpr int kCandidatesPerXHeight = 4;
 // A flat stretch of the profile this many columns wide is tried at its ends too.
 constexpr int kLongFlat = 4;
+// A cut between pieces may bend this many x-heights either side of its column, when the
+// whole reads below kBentBelow and no straight cut splits it; a piece beside such a cut is at least
+// kBentShortest x-heights tall (a bent cut leaves the hook of an f or a serif's foot a piece that
+// reads as a period).
+constexpr double kPathBand = 0.25;
+constexpr double kBentBelow = 0.5;
+constexpr double kBentShortest = 0.5;
 constexpr int kMostReads = 400;
 
 // Pieces of one glyph broken apart: at most so many, together no wider than this, and
@@ -35,8 +43,8 @@ struct Column {
   int runs = 0;  // vertical runs of ink: two in the middle of an o
 };
 
-std::vector<Column> columnProfile(const PageLayout& layout, const GlyphCut& cut) {
-  const GreyImage own = cutInk(layout, cut);
+// Each column's ink, cut straight down.
+std::vector<Column> columnProfile(const GreyImage& own) {
   std::vector<Column> profile(static_cast<std::size_t>(own.width()));
   for (int x = 0; x < own.width(); ++x) {
     bool inside = false;
@@ -48,6 +56,77 @@ std::vector<Column> columnProfile(const PageLayout& layout, const GlyphCut& cut)
     }
   }
   return profile;
+}
+
+// A cut between two pieces near a column: in every row of the cut, the column from which
+// on ink goes to the right-hand piece. Where glyphs touch, an r's arm over the stem beside
+// it or a serif under the next glyph's bowl, no column parts them without cutting both:
+// a path that bends around the arm cuts only where they join.
+struct Path {
+  std::vector<int> xs;  // in the cut's own columns, one per row
+  Column crossed;       // the rows where it cuts ink, and their runs
+};
+
+// The path near column `x0` of `own` (the cut's ink), at most `band` columns from it and
+// moving a column a row at most, that cuts ink in the fewest rows (then bends least).
+Path cheapestPath(const GreyImage& own, int x0, int band) {
+  const int width = own.width();
+  const int height = own.height();
+  const int lo = std::max(0, x0 - band);
+  const int hi = std::min(width - 1, x0 + band);
+  const int n = hi - lo + 1;
+  const auto ink = [&](int x, int y) {
+    return x >= 0 && x < width && y >= 0 && y < height && own.at(x, y) < 128;
+  };
+  // Whether a path at column b in row y, at column a in the row above, cuts ink: its
+  // own pixel (as a column cuts its ink), or where it steps aside, the diagonal of ink it
+  // steps across.
+  const auto parted = [&](int a, int b, int y) -> int {
+    if (ink(b, y)) return 1;
+    if (b == a - 1 && ink(a - 1, y - 1) && ink(a, y)) return 1;
+    if (b == a + 1 && ink(a + 1, y - 1) && ink(a, y)) return 1;
+    return 0;
+  };
+  constexpr int kPartedCost = 8;  // a pixel parted weighs as much as bending so far
+  std::vector<int> cost(static_cast<std::size_t>(n));
+  std::vector<int> step(static_cast<std::size_t>(n) * height, 0);
+  for (int p = 0; p < n; ++p) {
+    cost[p] = kPartedCost * parted(lo + p, lo + p, 0) + std::abs(lo + p - x0);
+  }
+  for (int y = 1; y < height; ++y) {
+    std::vector<int> next(static_cast<std::size_t>(n));
+    for (int p = 0; p < n; ++p) {
+      int best = -1, bestCost = 0;
+      for (int d : {0, -1, 1}) {
+        const int q = p + d;
+        if (q < 0 || q >= n) continue;
+        const int c = cost[q] + kPartedCost * parted(lo + q, lo + p, y);
+        if (best < 0 || c < bestCost) {
+          best = q;
+          bestCost = c;
+        }
+      }
+      next[p] = bestCost + std::abs(lo + p - x0);
+      step[static_cast<std::size_t>(y) * n + p] = best;
+    }
+    cost = std::move(next);
+  }
+  int p = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+  Path path;
+  path.xs.assign(static_cast<std::size_t>(height), 0);
+  for (int y = height - 1; y >= 0; --y) {
+    path.xs[static_cast<std::size_t>(y)] = lo + p;
+    if (y > 0) p = step[static_cast<std::size_t>(y) * n + p];
+  }
+  bool inside = false;
+  for (int y = 0; y < height; ++y) {
+    const int a = path.xs[static_cast<std::size_t>(y > 0 ? y - 1 : 0)];
+    const int count = parted(a, path.xs[static_cast<std::size_t>(y)], y);
+    path.crossed.ink += count;
+    path.crossed.runs += count > 0 && !inside;
+    inside = count > 0;
+  }
+  return path;
 }
 
 // Thin columns: local minima of the profile no heavier than two strokes, the middle of a
@@ -72,8 +151,7 @@ std::vector<int> thinColumns(const std::vector<int>& profile, const std::vector<
     };
     // Along a long flat stretch of one stroke (an arm or a serif reaching to the next
     // glyph) the glyphs meet at one end of it, not in its middle: both ends are tried too.
-    const bool ends =
-        end - x + 1 >= kLongFlat && profile[x] > 0 && (oneStroke[x] || profile[x] <= stroke);
+    const bool ends = end - x + 1 >= kLongFlat && profile[x] > 0 && oneStroke[x];
     if (ends) add(x);
     add(middle);
     if (ends) add(end + 1);
@@ -107,12 +185,15 @@ namespace {
 struct SplitPlan {
   std::vector<int> at;
   std::vector<bool> twoStroke;
+  std::vector<std::vector<int>> paths;  // page columns per row from the cut's top
   bool throughTwoStrokes = false;
 };
 
 // False when the cut stays whole without a piece read.
+// `bent`: the columns' cuts may bend (and without a bent one there is no plan).
 bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut& cut,
-               const CutReading& whole, const SplitRules& rules, SplitPlan& plan) {
+               const CutReading& whole, const SplitRules& rules, SplitPlan& plan,
+               bool bent = false) {
   const double x = std::max(1, line.xHeight);
   const int width = cut.box.width();
   if (width < rules.tryWidth * x) return false;
@@ -121,13 +202,36 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
   // A column of two strokes is a candidate only when the network doubts the whole; of
   // more strokes, never.
   plan.throughTwoStrokes = rules.twoStrokeCuts && whole.best < rules.sureReading;
-  const std::vector<Column> profile = columnProfile(layout, cut);
+  const GreyImage own = cutInk(layout, cut);
+  // Where the network reads the whole as no glyph at all, a cut may bend around an arm
+  // to part only where the glyphs join: each column's own cut, or the path bending from
+  // it where that parts fewer runs of ink and stays centred on it (paths bending from
+  // the columns around it are the same path).
+  const int band = bent ? std::max(1, static_cast<int>(kPathBand * x + 0.5)) : 0;
+  std::vector<Column> profile = columnProfile(own);
+  std::vector<Path> paths(profile.size());
+  for (int c = 0; band > 0 && c < width; ++c) {
+    Path bent = cheapestPath(own, c, band);
+    std::vector<int> xs = bent.xs;
+    std::nth_element(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(xs.size() / 2), xs.end());
+    if (xs[xs.size() / 2] == c && bent.crossed.runs < profile[c].runs) {
+      profile[c] = bent.crossed;
+      paths[c] = std::move(bent);
+    }
+  }
+  if (bent &&
+      std::all_of(paths.begin(), paths.end(), [](const Path& path) { return path.xs.empty(); })) {
+    return false;
+  }
   std::vector<int> ink;
   std::vector<bool> oneStroke;
-  for (const Column& column : profile) {
+  for (std::size_t c = 0; c < profile.size(); ++c) {
+    const Column& column = profile[c];
     const bool heavy = column.runs > (plan.throughTwoStrokes ? 2 : 1);
     ink.push_back(heavy ? std::max(column.ink, 2 * line.strokeWidth + 1) : column.ink);
-    oneStroke.push_back(column.runs == 1);
+    // The ends of a stretch of straight cuts through one stroke's worth of ink.
+    oneStroke.push_back((column.runs == 1 || column.ink <= line.strokeWidth) &&
+                        paths[c].xs.empty());
   }
   const int margin = std::max(2, line.strokeWidth);
   const int most = kCandidatesPerXHeight * static_cast<int>(width / x + 1);
@@ -136,12 +240,17 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
 
   plan.at.assign(1, cut.box.left);
   plan.twoStroke.assign(1, false);
+  plan.paths.assign(1, {});
   for (int c : columns) {
     plan.at.push_back(cut.box.left + c);
     plan.twoStroke.push_back(profile[static_cast<std::size_t>(c)].runs > 1);
+    std::vector<int> path = paths[static_cast<std::size_t>(c)].xs;  // empty when straight
+    for (int& column : path) column += cut.box.left;
+    plan.paths.push_back(std::move(path));
   }
   plan.at.push_back(cut.box.right);
   plan.twoStroke.push_back(false);
+  plan.paths.emplace_back();
   return true;
 }
 
@@ -149,8 +258,22 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
 GlyphCut pieceOf(const PageLayout& layout, const GlyphCut& cut, const SplitPlan& plan, int i,
                  int j) {
   GlyphCut piece = cut;
-  piece.fromX = std::max(cut.fromX, plan.at[static_cast<std::size_t>(i)]);
-  piece.toX = std::min(cut.toX, plan.at[static_cast<std::size_t>(j)]);
+  const std::vector<int>& left = plan.paths[static_cast<std::size_t>(i)];
+  const std::vector<int>& right = plan.paths[static_cast<std::size_t>(j)];
+  if (!left.empty()) {
+    piece.fromX = std::max(cut.fromX, *std::min_element(left.begin(), left.end()));
+    piece.leftTop = cut.box.top;
+    piece.leftPath = left;
+  } else {
+    piece.fromX = std::max(cut.fromX, plan.at[static_cast<std::size_t>(i)]);
+  }
+  if (!right.empty()) {
+    piece.toX = std::min(cut.toX, *std::max_element(right.begin(), right.end()));
+    piece.rightTop = cut.box.top;
+    piece.rightPath = right;
+  } else {
+    piece.toX = std::min(cut.toX, plan.at[static_cast<std::size_t>(j)]);
+  }
   piece.box = inkBox(layout, piece);
   return piece;
 }
@@ -194,12 +317,14 @@ std::vector<GlyphCut> markedSplitCandidates(const PageLayout& layout, const Layo
   return splitCandidates(layout, line, cut, whole, markedRules(rules));
 }
 
-std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
-                                   const GlyphCut& cut, const CutReading& whole,
-                                   const CutReader& read, const SplitRules& rules) {
+namespace {
+
+std::vector<ReadCut> searchSplit(const PageLayout& layout, const LayoutLine& line,
+                                 const GlyphCut& cut, const CutReading& whole,
+                                 const CutReader& read, const SplitRules& rules, bool bent) {
   const std::vector<ReadCut> unsplit{ReadCut{cut, whole}};
   SplitPlan plan;
-  if (!planSplit(layout, line, cut, whole, rules, plan)) return unsplit;
+  if (!planSplit(layout, line, cut, whole, rules, plan, bent)) return unsplit;
   const double x = std::max(1, line.xHeight);
   const std::vector<int>& at = plan.at;
   const std::vector<bool>& twoStroke = plan.twoStroke;
@@ -238,6 +363,9 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
         if (best[i].least < 0 || (i == 0 && j == last)) continue;
         const ReadCut* part = piece(i, j);
         if (part == nullptr) continue;
+        const bool bent = !plan.paths[static_cast<std::size_t>(i)].empty() ||
+                          !plan.paths[static_cast<std::size_t>(j)].empty();
+        if (bent && part->cut.box.height() < kBentShortest * x) continue;
         if ((twoStroke[i] || twoStroke[j]) && part->cut.box.width() < kTwoStrokeNarrowest * x) {
           continue;
         }
@@ -259,6 +387,18 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
   for (int j = last; j > 0; j = best[j].from) chosen.push_back(pieces.at({best[j].from, j}));
   std::reverse(chosen.begin(), chosen.end());
   return chosen;
+}
+
+}  // namespace
+
+std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
+                                   const GlyphCut& cut, const CutReading& whole,
+                                   const CutReader& read, const SplitRules& rules) {
+  std::vector<ReadCut> pieces = searchSplit(layout, line, cut, whole, read, rules, false);
+  // Only where no straight cut parts what the network reads as no glyph at all: a bent
+  // cut takes an f's hook from an f the straight cuts part from its i well.
+  if (pieces.size() > 1 || whole.best >= kBentBelow) return pieces;
+  return searchSplit(layout, line, cut, whole, read, rules, true);
 }
 
 std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& line,
@@ -307,6 +447,8 @@ void forEachJoin(
       joined.stacked.insert(joined.stacked.end(), next.stacked.begin(), next.stacked.end());
       joined.fromX = std::min(joined.fromX, next.fromX);
       joined.toX = std::max(joined.toX, next.toX);
+      joined.rightTop = next.rightTop;
+      joined.rightPath = next.rightPath;
       joined.box = inkBox(layout, joined);
       if (joined.box.width() > kWidestJoin * x) break;
       least = std::min(least, readings[j].best);

@@ -155,6 +155,96 @@ TEST(TouchingSplit, AnArmReachingTheNextGlyphIsCutWhereItMeetsIt) {
   }
 }
 
+// An r-like glyph whose arm reaches over a shorter stem beside it, the two joined by a
+// serif at the foot; x-height 20. Every column between them holds two runs of ink (the
+// arm above, the serif below): only a cut that bends around the arm's end parts them
+// where they join, at the serif.
+TEST(TouchingSplit, ACutBendsAroundAnArmWhereNoColumnPartsTheGlyphs) {
+  GreyImage page(60, 60);
+  fill(page, 10, 20, 4, 20);  // the r's stem, columns [10, 14)
+  fill(page, 14, 20, 12, 3);  // its arm, to column 26
+  fill(page, 24, 26, 4, 14);  // the stem beside it, under the arm's end
+  fill(page, 14, 37, 10, 3);  // the serif joining their feet
+  PageLayout layout;
+  layout.components = findInkComponents(page);
+  ASSERT_EQ(layout.components.size(), 1u);
+  LayoutLine line;
+  line.baseline = 40;
+  line.xHeight = 20;
+  line.strokeWidth = 3;
+  layout.lines.push_back(line);
+  GlyphCut cut;
+  cut.parts = {0};
+  cut.box = inkBox(layout, cut);
+  // Reads well the r with all its arm, and the stem with no piece of the arm; with
+  // `straightToo`, also the pieces of a straight cut through the arm and the serif.
+  const auto reader = [](bool straightToo) {
+    return [straightToo](const GlyphCut& piece) {
+      CutReading reading;
+      reading.classIndex = piece.box.left == 10 ? 1 : 2;
+      const bool r = piece.box.left == 10 && piece.box.right == 26 && piece.box.top == 20;
+      const bool stem = piece.box.left >= 23 && piece.box.right == 28 && piece.box.top == 26;
+      const bool straight = straightToo && piece.box.top == 20 &&
+                            ((piece.box.left == 10 && piece.box.right <= 24) ||
+                             (piece.box.left >= 14 && piece.box.right == 28));
+      reading.best = r || stem || straight ? 0.9 : 0.2;
+      return reading;
+    };
+  };
+  const struct {
+    const char* name;
+    double whole;
+    bool straightToo;
+    std::size_t pieces;
+    bool bent;
+  } cases[] = {
+      {"read as no glyph: cut bent", 0.2, false, 2, true},
+      // Bent cuts are tried only where the whole reads as no glyph at all, and no
+      // straight cut splits it (a bent one takes an f's hook from an f parted well from
+      // its i).
+      {"read with some doubt: no straight cut reads well", 0.6, false, 1, false},
+      {"a straight cut reads well too", 0.2, true, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutReading whole;
+    whole.classIndex = 7;
+    whole.best = c.whole;
+    const std::vector<ReadCut> pieces =
+        splitTouching(layout, line, cut, whole, reader(c.straightToo));
+    ASSERT_EQ(pieces.size(), c.pieces);
+    if (c.pieces == 1) {
+      EXPECT_EQ(pieces[0].reading.classIndex, 7);
+      continue;
+    }
+    EXPECT_EQ(pieces[0].cut.rightPath.empty(), !c.bent);
+    if (!c.bent) {
+      EXPECT_EQ(pieces[1].cut.box.top, 20);  // a piece of the arm went with the stem
+      continue;
+    }
+    EXPECT_EQ(pieces[0].cut.box.right, 26);
+    EXPECT_EQ(pieces[1].cut.box.top, 26);
+    EXPECT_DOUBLE_EQ(pieces[0].reading.best, 0.9);
+    EXPECT_DOUBLE_EQ(pieces[1].reading.best, 0.9);
+    // The pieces share the ink out: none lost, none in both.
+    const GreyImage left = cutInk(layout, pieces[0].cut);
+    const GreyImage right = cutInk(layout, pieces[1].cut);
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const auto inkAt = [&](const GreyImage& own, const Box& box) {
+          return x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
+                 own.at(x - box.left, y - box.top) == 0;
+        };
+        const int holders = inkAt(left, pieces[0].cut.box) + inkAt(right, pieces[1].cut.box);
+        EXPECT_EQ(holders, page.at(x, y) == 0 ? 1 : 0) << x << "," << y;
+        inked += holders;
+      }
+    }
+    EXPECT_GT(inked, 0);
+  }
+}
+
 // Two o-like glyphs 14 wide, 2 apart, joined by short bars at the top and at the foot (as
 // the bar and the foot of t touch h): the columns between them hold two runs of ink. The
 // second glyph is `second` wide (a bar when narrow).
