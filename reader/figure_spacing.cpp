@@ -57,12 +57,17 @@ bool mayBeFigure(const Glyph& glyph) {
   return isDigit(c) || (isFigureLike(c) && glyph.margin < kDoubtedMargin);
 }
 
-// Whether `right` is a number opening with a one in its wide cell right after the letters
-// of `left` ('GB 123456789', 'A 113'): an identifier's letters and figures.
+// Whether `right` is a number opening with a one in its wide cell right after `left`'s
+// last glyph, a letter or a sign that may open a number ('GB 123456789', '$ 1,250',
+// 'A- 113', '# 12'), but no mark that ends a word.
 bool opensAfterLetters(const Word& left, const Word& right) {
   const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
   const char beyondB = right.glyphs.size() > 1 ? single(right.glyphs[1]) : '\0';
-  return std::isalpha(static_cast<unsigned char>(a)) && b == '1' && isDigit(beyondB);
+  const char third = right.glyphs.size() > 2 ? single(right.glyphs[2]) : '\0';
+  const bool opener = std::isalpha(static_cast<unsigned char>(a)) ||
+                      (a != '\0' && std::strchr("$#+-(", a) != nullptr);
+  const bool figures = isDigit(beyondB) || (isInsideMark(beyondB) && isDigit(third));  // '1,250'
+  return opener && b == '1' && figures;
 }
 
 // Whether the end of `left` and the start of `right` belong to one number: figures (at
@@ -165,8 +170,10 @@ void joinFigures(PageResult& page) {
         // The blank left once narrow figures' cells are counted: a real space keeps
         // about an ordinary word gap of it, a split number only side bearings.
         const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
+        // A one's cell is often as wide as a space on each side ('5 12' and '1 2' leave
+        // about the same blank): beside a one only a side bearing may be left.
         const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b)) ||
-                          opensAfterLetters(words.back(), word);
+                          opensAfterLetters(words.back(), word) || single(b) == '1';
         const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
                              blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
         if (distance <= kMostPitches * pitch && gapless) {

@@ -50,7 +50,9 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
       {"due 31|/12|/2026, p. 12-|14", "due 31/12/2026, p. 12-14"},
       {"5 -3 and 12- 14 a/ 12", "5 -3 and 12- 14 a/ 12"},  // real spaces stay
       {"VAT GB|123456789 and A|113", "VAT GB123456789 and A113"},
-      {"page 12 or Room 1 and B 12", "page 12 or Room 1 and B 12"},  // real spaces stay
+      {"at $|1,250 or A-|113 or #|12", "at $1,250 or A-113 or #12"},
+      {"end. 12 or 3, 12 and (x) 12", "end. 12 or 3, 12 and (x) 12"},  // real spaces stay
+      {"page 12 or Room 1 and B 12", "page 12 or Room 1 and B 12"},    // real spaces stay
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
@@ -63,6 +65,41 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
 
 // A bar beside a number joins it only when the network doubted it was a letter: a
 // confident I after a price is the next word, a doubted one a misread one.
+// A face whose one stands 2 pixels wide in a cell of 14, 5 from its left (FreeSans): the
+// blank a space leaves before a one, less the one's cell side, is still most of a space;
+// inside '12' what is left is a side bearing.
+TEST(FigureSpacing, ASpaceBeforeAOneInAWideCellStays) {
+  Line line;
+  line.xHeight = 16;
+  line.baseline = 30;
+  int x = 0;
+  const auto word = [&](const std::string& text, int space) {
+    line.words.emplace_back();
+    x += space;
+    for (char c : text) {
+      const bool digit = c >= '0' && c <= '9';
+      const int advance = digit ? 14 : 12, left = c == '1' ? 5 : 1;
+      const int ink = c == '1' ? 2 : advance - 2;
+      Glyph glyph;
+      glyph.text = std::string(1, c);
+      glyph.box = Box{x + left, 16, x + left + ink, 30};
+      line.words.back().glyphs.push_back(glyph);
+      x += advance;
+    }
+  };
+  word("at", 0);
+  word("5", 6);
+  word("1", 6);  // '12' split at the one's wide cell
+  word("2", 0);
+  word("noon", 6);
+  word("34", 6);
+  word("x", 6);
+  PageResult page;
+  page.lines.push_back(line);
+  joinFigures(page);
+  EXPECT_EQ(page.text(), "at 5 12 noon 34 x\n");
+}
+
 TEST(FigureSpacing, AConfidentBarBesideANumberStaysAWord) {
   const struct {
     double margin;
