@@ -60,7 +60,7 @@ bool mayBeFigure(const Glyph& glyph) {
 // Whether `right` is a number opening with a one in its wide cell right after `left`'s
 // last glyph, a letter or a sign that may open a number ('GB 123456789', '$ 1,250',
 // 'A- 113', '# 12'), but no mark that ends a word.
-bool opensAfterLetters(const Word& left, const Word& right) {
+bool opensAfterAnOpener(const Word& left, const Word& right) {
   const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
   const char beyondB = right.glyphs.size() > 1 ? single(right.glyphs[1]) : '\0';
   const char third = right.glyphs.size() > 2 ? single(right.glyphs[2]) : '\0';
@@ -85,7 +85,7 @@ bool splitsANumber(const Word& left, const Word& right) {
   const std::size_t size = left.glyphs.size();
   const char beforeA = size > 1 ? single(left.glyphs[size - 2]) : '\0';
   return (isFigureLike(a) && isInsideMark(b) && isDigit(beyondB)) ||
-         (isJoiningMark(a) && isDigit(beforeA) && isDigit(b)) || opensAfterLetters(left, right);
+         (isJoiningMark(a) && isDigit(beforeA) && isDigit(b)) || opensAfterAnOpener(left, right);
 }
 
 // The median of `values` (not empty); reorders them.
@@ -160,31 +160,22 @@ void joinFigures(PageResult& page) {
         own.size() >= kLeastPairs ? median(own) : pagePitch * std::max(1, line.xHeight);
     const double wordGap = ordinaryWordGap(line);
     const double width = figureWidth(line);
-    std::vector<Word> words;
-    for (Word& word : line.words) {
-      if (word.glyphs.empty()) continue;
-      if (!words.empty() && splitsANumber(words.back(), word)) {
-        const Glyph& a = words.back().glyphs.back();
-        const Glyph& b = word.glyphs.front();
-        const double distance = (centre2(b.box) - centre2(a.box)) / 2.0;
-        // The blank left once narrow figures' cells are counted: a real space keeps
-        // about an ordinary word gap of it, a split number only side bearings.
-        const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
-        // A one's cell is often as wide as a space on each side ('5 12' and '1 2' leave
-        // about the same blank): beside a one only a side bearing may be left.
-        const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b)) ||
-                          opensAfterLetters(words.back(), word) || single(b) == '1';
-        const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
-                             blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
-        if (distance <= kMostPitches * pitch && gapless) {
-          Word& joined = words.back();
-          joined.glyphs.insert(joined.glyphs.end(), word.glyphs.begin(), word.glyphs.end());
-          continue;
-        }
-      }
-      words.push_back(std::move(word));
-    }
-    line.words = std::move(words);
+    joinWords(line, [&](const Word& before, const Word& word) {
+      if (!splitsANumber(before, word)) return false;
+      const Glyph& a = before.glyphs.back();
+      const Glyph& b = word.glyphs.front();
+      const double distance = (centre2(b.box) - centre2(a.box)) / 2.0;
+      // The blank left once narrow figures' cells are counted: a real space keeps
+      // about an ordinary word gap of it, a split number only side bearings.
+      const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
+      // A one's cell is often as wide as a space on each side ('5 12' and '1 2' leave
+      // about the same blank): beside a one only a side bearing may be left.
+      const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b)) ||
+                        opensAfterAnOpener(before, word) || single(b) == '1';
+      const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
+                           blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
+      return distance <= kMostPitches * pitch && gapless;
+    });
   }
 }
 

@@ -23,18 +23,10 @@ bool onlyStops(const Word& word) {
 
 void joinStops(PageResult& page) {
   for (Line& line : page.lines) {
-    std::vector<Word> words;
-    for (Word& word : line.words) {
-      if (word.glyphs.empty()) continue;
-      if (!words.empty() && onlyStops(word) &&
-          word.glyphs.front().box.left - words.back().glyphs.back().box.right <= line.xHeight) {
-        Word& before = words.back();
-        before.glyphs.insert(before.glyphs.end(), word.glyphs.begin(), word.glyphs.end());
-        continue;
-      }
-      words.push_back(std::move(word));
-    }
-    line.words = std::move(words);
+    joinWords(line, [&line](const Word& before, const Word& word) {
+      return onlyStops(word) &&
+             word.glyphs.front().box.left - before.glyphs.back().box.right <= line.xHeight;
+    });
   }
 }
 

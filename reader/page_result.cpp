@@ -54,5 +54,19 @@ void settleBoxes(PageResult& page) {
                    page.lines.end());
 }
 
+void joinWords(Line& line, const std::function<bool(const Word& before, const Word& word)>& join) {
+  std::vector<Word> words;
+  for (Word& word : line.words) {
+    if (word.glyphs.empty()) continue;
+    if (!words.empty() && join(words.back(), word)) {
+      Word& before = words.back();
+      before.glyphs.insert(before.glyphs.end(), word.glyphs.begin(), word.glyphs.end());
+      continue;
+    }
+    words.push_back(std::move(word));
+  }
+  line.words = std::move(words);
+}
+
 }  // namespace reader
 }  // namespace quillmark

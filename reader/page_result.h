@@ -7,6 +7,7 @@
 #ifndef QUILLMARK_READER_PAGE_RESULT_H_
 #define QUILLMARK_READER_PAGE_RESULT_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct PageResult {
 // Fills every word's box and confidence from its glyphs and every line's box from its
 // words; words without glyphs are dropped, then lines without words.
 void settleBoxes(PageResult& page);
+
+// Drops the line's empty words and appends each word to the one before it where
+// `join(before, word)` says so (word boxes are left for settleBoxes).
+void joinWords(Line& line, const std::function<bool(const Word& before, const Word& word)>& join);
 
 }  // namespace reader
 }  // namespace quillmark
