@@ -27,6 +27,10 @@ constexpr double kMostGap = 1.0;
 // Beside a slash or hyphen, which may also stand between words ('5 -3', 'and /or'), the
 // most blank once a one's cell is counted: a side bearing, not a space.
 constexpr double kMostGapBesideAMark = 0.5;
+// A face's usual word space, in x-heights, for a line with too few gaps to measure its own:
+// a word before a number opening with a one ('Weight 12 lbs') is told from an identifier
+// ('GB 123456789') by it.
+constexpr double kUsualWordGap = 0.5;
 
 char single(const Glyph& glyph) {
   return glyph.text.size() == 1 ? glyph.text[0] : '\0';
@@ -57,6 +61,16 @@ bool mayBeFigure(const Glyph& glyph) {
   return isDigit(c) || (isFigureLike(c) && glyph.margin < kDoubtedMargin);
 }
 
+// Whether `word` holds a letter no figure looks like: a bar at its end is then an l or an
+// I of that word ('Call 555', '12 lbs'), not a one.
+bool hasPlainLetter(const Word& word) {
+  for (const Glyph& glyph : word.glyphs) {
+    const char c = single(glyph);
+    if (std::isalpha(static_cast<unsigned char>(c)) && !isFigureLike(c)) return true;
+  }
+  return false;
+}
+
 // Whether `right` is a number opening with a one in its wide cell right after `left`'s
 // last glyph, a letter or a sign that may open a number ('GB 123456789', '$ 1,250',
 // 'A- 113', '# 12'), but no mark that ends a word.
@@ -78,6 +92,9 @@ bool opensAfterAnOpener(const Word& left, const Word& right) {
 bool splitsANumber(const Word& left, const Word& right) {
   const char a = single(left.glyphs.back()), b = single(right.glyphs.front());
   if (isFigureLike(a) && isFigureLike(b)) {
+    if ((!isDigit(a) && hasPlainLetter(left)) || (!isDigit(b) && hasPlainLetter(right))) {
+      return false;
+    }
     return (isDigit(a) || isDigit(b)) && mayBeFigure(left.glyphs.back()) &&
            mayBeFigure(right.glyphs.front());
   }
@@ -170,10 +187,13 @@ void joinFigures(PageResult& page) {
       const double blank = b.box.left - a.box.right - cellSide(a, width) - cellSide(b, width);
       // A one's cell is often as wide as a space on each side ('5 12' and '1 2' leave
       // about the same blank): beside a one only a side bearing may be left.
-      const bool mark = isJoiningMark(single(a)) || isJoiningMark(single(b)) ||
-                        opensAfterAnOpener(before, word) || single(b) == '1';
-      const bool gapless = wordGap <= 0.0 || width <= 0.0 ||
-                           blank < (mark ? kMostGapBesideAMark : kMostGap) * wordGap;
+      const bool opener = opensAfterAnOpener(before, word);
+      const bool mark =
+          isJoiningMark(single(a)) || isJoiningMark(single(b)) || opener || single(b) == '1';
+      const double gap =
+          wordGap > 0.0 || !opener ? wordGap : kUsualWordGap * std::max(1, line.xHeight);
+      const bool gapless =
+          gap <= 0.0 || width <= 0.0 || blank < (mark ? kMostGapBesideAMark : kMostGap) * gap;
       return distance <= kMostPitches * pitch && gapless;
     });
   }

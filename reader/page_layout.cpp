@@ -163,13 +163,30 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
   return 0;
 }
 
+// The bottoms that witness the baseline: glyphs that span the line's whole height
+// (brackets, parentheses, a slash) end at the descenders, and short marks (dashes,
+// quotes, an equals sign) float above the baseline, so neither votes when other glyphs
+// can; a short line of code such as 'f(x) = [x] + (y)' has more of them than letters.
+std::vector<int> baselineWitnesses(const std::vector<InkComponent>& components,
+                                   const LineBuild& line) {
+  const int height = line.box.height();
+  const int slack = std::max(1, height / 10);
+  std::vector<int> all, witnesses;
+  for (int index : line.bodies) {
+    const InkComponent& c = components[index];
+    const int bottom = c.top + c.height;
+    all.push_back(bottom);
+    const bool spans = c.top <= line.box.top + slack && bottom >= line.box.bottom - slack;
+    if (!spans && 10 * c.height >= 3 * height) witnesses.push_back(bottom);
+  }
+  return witnesses.empty() ? all : witnesses;
+}
+
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
-  std::vector<int> bottoms;
   std::vector<int> profile(static_cast<std::size_t>(line.box.height()), 0);
   std::vector<int> runs;
   for (int index : line.bodies) {
     const InkComponent& c = components[index];
-    bottoms.push_back(c.top + c.height);
     for (int y = 0; y < c.height; ++y) {
       int run = 0;
       int rowInk = 0;
@@ -188,7 +205,7 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
       profile[c.top + y - line.box.top] += rowInk;
     }
   }
-  line.baseline = medianOf(bottoms);
+  line.baseline = medianOf(baselineWitnesses(components, line));
   line.stroke = std::max(1, medianOf(runs));
   const int peak = *std::max_element(profile.begin(), profile.end());
   int xLine = line.box.top;

@@ -46,8 +46,27 @@ std::vector<int> slantedGaps(const PageLayout& layout, const LayoutLine& line,
   std::vector<int> gaps;
   if (cuts.size() < 2) return gaps;
   if (slant == 0.0) {
+    // Above the baseline: a descender's tail reaching back under the word before (the y
+    // of 'for you', the j of 'Email: jane') narrows the boxes' gap but not the space.
+    std::vector<int> left(cuts.size()), right(cuts.size());
+    for (std::size_t g = 0; g < cuts.size(); ++g) {
+      left[g] = cuts[g].box.left;
+      right[g] = cuts[g].box.right;
+      if (cuts[g].box.bottom <= line.baseline || cuts[g].box.top >= line.baseline) continue;
+      int lo = cuts[g].box.right, hi = cuts[g].box.left;
+      forEachCutInk(layout, cuts[g], [&](int x, int y) {
+        if (y >= line.baseline) return;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x + 1);
+      });
+      if (lo < hi) {
+        left[g] = lo;
+        right[g] = hi;
+      }
+    }
     for (std::size_t g = 1; g < cuts.size(); ++g) {
-      gaps.push_back(cuts[g].box.left - cuts[g - 1].box.right);
+      const int boxGap = cuts[g].box.left - cuts[g - 1].box.right;
+      gaps.push_back(std::max(boxGap, left[g] - right[g - 1]));
     }
     return gaps;
   }

@@ -3,7 +3,8 @@
 // a k's arm forward over the word after, and word gaps shrink to letter gaps. The
 // line's slant is the median lean of its letter-sized glyphs (how far their ink moves
 // right for each row up); a line leaning less than kLeastSlant is upright, and its gaps
-// are its boxes' gaps, pixel for pixel. Otherwise each glyph's ink is sheared upright
+// are its boxes' gaps above the baseline (a descender's tail reaching under its neighbour
+// does not narrow them). Otherwise each glyph's ink is sheared upright
 // about the baseline and a gap is that of the sheared boxes, or the boxes' own where
 // that is wider.
 //

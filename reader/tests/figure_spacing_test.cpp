@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillmark {
 namespace reader {
@@ -63,17 +65,15 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
   }
 }
 
-// A bar beside a number joins it only when the network doubted it was a letter: a
-// confident I after a price is the next word, a doubted one a misread one.
-// A face whose one stands 2 pixels wide in a cell of 14, 5 from its left (FreeSans): the
-// blank a space leaves before a one, less the one's cell side, is still most of a space;
-// inside '12' what is left is a side bearing.
-TEST(FigureSpacing, ASpaceBeforeAOneInAWideCellStays) {
+// A line of words, each after the blank given, in a face whose one stands 2 pixels wide
+// in a cell of 14, 5 from its left (FreeSans), other figures 12 wide, letters 10 in cells
+// of 12 (x-height 16).
+Line wideCellLine(const std::vector<std::pair<std::string, int>>& words) {
   Line line;
   line.xHeight = 16;
   line.baseline = 30;
   int x = 0;
-  const auto word = [&](const std::string& text, int space) {
+  for (const auto& [text, space] : words) {
     line.words.emplace_back();
     x += space;
     for (char c : text) {
@@ -86,20 +86,36 @@ TEST(FigureSpacing, ASpaceBeforeAOneInAWideCellStays) {
       line.words.back().glyphs.push_back(glyph);
       x += advance;
     }
-  };
-  word("at", 0);
-  word("5", 6);
-  word("1", 6);  // '12' split at the one's wide cell
-  word("2", 0);
-  word("noon", 6);
-  word("34", 6);
-  word("x", 6);
-  PageResult page;
-  page.lines.push_back(line);
-  joinFigures(page);
-  EXPECT_EQ(page.text(), "at 5 12 noon 34 x\n");
+  }
+  return line;
 }
 
+// The blank a space leaves before a one, less the one's cell side, is still most of a
+// space; inside '12' what is left is a side bearing. A bar at the end of a word of
+// letters is its l, not a one, and a line too short to measure its own word gap still
+// tells a space before a one from an identifier's letters.
+TEST(FigureSpacing, ASpaceBeforeAOneInAWideCellStays) {
+  const struct {
+    std::vector<std::pair<std::string, int>> words;
+    const char* text;
+  } cases[] = {
+      {{{"at", 0}, {"5", 6}, {"1", 6}, {"2", 0}, {"noon", 6}, {"34", 6}, {"x", 6}},
+       "at 5 12 noon 34 x\n"},
+      {{{"Call", 0}, {"555", 4}, {"now", 6}}, "Call 555 now\n"},
+      {{{"Weight", 0}, {"12", 6}}, "Weight 12\n"},
+      {{{"GB", 0}, {"123", 0}}, "GB123\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    PageResult page;
+    page.lines.push_back(wideCellLine(c.words));
+    joinFigures(page);
+    EXPECT_EQ(page.text(), c.text);
+  }
+}
+
+// A bar beside a number joins it only when the network doubted it was a letter: a
+// confident I after a price is the next word, a doubted one a misread one.
 TEST(FigureSpacing, AConfidentBarBesideANumberStaysAWord) {
   const struct {
     double margin;

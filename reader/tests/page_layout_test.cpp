@@ -307,6 +307,40 @@ TEST(PageLayout, ALineOfMostlyFiguresAloneKeepsTheXHeightOfItsLowerCase) {
   }
 }
 
+// A short line of code ('f(x) = [x] + (y)'): brackets and parentheses that span the line
+// from above its letters to below the baseline outnumber the letters, and an equals sign
+// floats above it; the baseline is still where the letters stand.
+TEST(PageLayout, BracketsOutnumberingTheLettersLeaveTheBaselineWithThem) {
+  const struct {
+    const char* name;
+    int brackets;
+    int equals;
+  } cases[] = {
+      {"letters and more brackets", 6, 0},
+      {"letters, brackets and equals signs", 5, 2},
+      {"letters alone", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(420, 90);
+    const int b = 50;
+    int x = drawWords(page, 10, b, "lo o") + 12;
+    for (int i = 0; i < c.brackets; ++i, x += 12) {
+      fill(page, x, b - 33, 3, 39);
+      fill(page, x, b - 33, 7, 3);
+      fill(page, x, b + 3, 7, 3);
+    }
+    for (int i = 0; i < c.equals; ++i, x += 20) {
+      fill(page, x, b - 16, 14, 3);
+      fill(page, x, b - 9, 14, 3);
+    }
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].baseline, b);
+    EXPECT_EQ(layout.lines[0].xHeight, 20);
+  }
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge

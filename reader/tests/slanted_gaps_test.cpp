@@ -42,6 +42,27 @@ TEST(SlantedGaps, AnUprightLineKeepsItsBoxesGaps) {
   }
 }
 
+// An upright y or j whose tail hooks back under the word before ('for you', 'Email: jane'):
+// the word gap is the blank above the baseline, not the boxes' gap; a tail under a letter
+// inside a word leaves its letter gap as it is, and a letter with no tail keeps its box.
+TEST(SlantedGaps, AnUprightTailReachingBackDoesNotNarrowAWordGap) {
+  GreyImage page(200, 100);
+  for (int x : {10, 22}) stroke(page, x, 0.0, 6);
+  stroke(page, 22 + 6 + 12, 0.0, 6);         // the word gap: 12 columns
+  fill(page, 22 + 6 + 2, kBaseline, 14, 3);  // its tail, 2 columns from the last foot
+  fill(page, 22 + 6 + 2, kBaseline, 3, 8);
+  stroke(page, 22 + 6 + 12 + 9, 0.0, 6);  // a letter gap of 3 after it
+  const PageLayout layout = layoutPage(page);
+  const LayoutLine& line = onlyLine(layout);
+  ASSERT_EQ(line.glyphs.size(), 4u);
+  const std::vector<int> gaps = slantedGaps(layout, line, line.glyphs, 0.0);
+  ASSERT_EQ(gaps.size(), 3u);
+  EXPECT_EQ(line.glyphs[2].box.left - line.glyphs[1].box.right, 2) << "the boxes nearly touch";
+  EXPECT_EQ(gaps[0], 6);
+  EXPECT_EQ(gaps[1], 12);
+  EXPECT_EQ(gaps[2], 3);
+}
+
 // Strokes leaning 0.25 three columns apart, then a word gap of 8 columns (measured along
 // the slant) before a stroke whose tail reaches back under the last one's foot: its box
 // overlaps the word before, its ink does not come near it.
