@@ -63,6 +63,17 @@ bool holdsZeros(const std::vector<char>& read) {
   return digit;
 }
 
+// Whether the word is capitals with a zero among them and no other digit ('INV0ICE',
+// 'T0TAL', 'N0TE'): two capitals at least, so a code such as 'A0' or 'B0' stays.
+bool isCapitalsWithZeros(const std::vector<char>& read) {
+  std::size_t capitals = 0;
+  for (char c : read) {
+    if (isLower(c) || (isDigit(c) && c != '0')) return false;
+    capitals += isUpper(c);
+  }
+  return capitals >= 2;
+}
+
 // The first glyph before (`step` -1) or after (1) glyph `g` that is not a one.
 char beside(const std::vector<char>& read, std::size_t g, int step) {
   for (std::size_t i = g + step; i < read.size(); i += step) {
@@ -87,6 +98,19 @@ void settleWord(Word& word) {
   const bool zeros = holdsZeros(read);
   for (std::size_t g = 0; zeros && g < read.size(); ++g) {
     if (isRound(read[g])) word.glyphs[g].text = std::string(1, read[g] = '0');
+  }
+  // Among capitals a zero is an O: a monospaced face's narrow O is its zero's shape.
+  if (isCapitalsWithZeros(read)) {
+    for (std::size_t g = 0; g < read.size(); ++g) {
+      if (read[g] != '0') continue;
+      std::size_t end = g;  // a run of zeros ('L00K') takes the capitals around it
+      while (end < read.size() && read[end] == '0') ++end;
+      const bool before = g == 0 || isUpper(read[g - 1]);
+      const bool after = end == read.size() || isUpper(read[end]);
+      for (; g < end; ++g) {
+        if (before && after) word.glyphs[g].text = std::string(1, read[g] = 'O');
+      }
+    }
   }
   for (std::size_t g = 0; g < read.size(); ++g) {
     const char before = g > 0 ? read[g - 1] : '\0';
@@ -184,6 +208,26 @@ void settleCase(Line& line) {
   }
 }
 
+// In a word of capitals on a line with lower case ('INVoICE', 'vAT ID'), a letter read as
+// one of kSameShapeInBothCases as tall as the word's unmistakable capitals is a capital.
+void settleWordCase(Word& word) {
+  std::vector<int> capitals;
+  for (const Glyph& glyph : word.glyphs) {
+    const char c = single(glyph);
+    if (isLower(c) && !isBar(c) && !among(c, kSameShapeInBothCases)) return;
+    if (among(c, kOnlyCapitals)) capitals.push_back(glyph.box.height());
+  }
+  if (capitals.size() < 2) return;
+  std::sort(capitals.begin(), capitals.end());
+  const int capital = capitals[capitals.size() / 2];
+  for (Glyph& glyph : word.glyphs) {
+    const char c = single(glyph);
+    if (c != '\0' && among(c, kSameShapeInBothCases) && glyph.box.height() >= capital - 1) {
+      glyph.text = std::string(1, static_cast<char>(c - 'a' + 'A'));
+    }
+  }
+}
+
 }  // namespace
 
 void settleLookAlikes(PageResult& page) {
@@ -191,6 +235,7 @@ void settleLookAlikes(PageResult& page) {
   for (Line& line : page.lines) {
     settleCase(line);
     for (Word& word : line.words) {
+      settleWordCase(word);
       settleWord(word);
       settleCapitalI(word, sentenceStart);
       if (!word.glyphs.empty()) sentenceStart = endsSentence(word);

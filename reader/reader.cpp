@@ -328,6 +328,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   std::vector<std::vector<ReadCut>> lineGlyphs;
   std::vector<std::vector<int>> lineGaps;
   std::vector<int> xHeights;
+  std::vector<bool> fixedPitch;
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
@@ -424,10 +425,13 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     std::vector<int> gaps = slantedGaps(layout, line, pieces, lineSlant(layout, line, pieces));
     for (int& gap : gaps) gap += allowance;
     xHeights.push_back(gapUnit(model_, line, glyphs));
+    std::vector<int> centres2;
+    for (const GlyphCut& piece : pieces) centres2.push_back(piece.box.left + piece.box.right);
+    fixedPitch.push_back(onFixedPitch(centres2));
     lineGlyphs.push_back(std::move(glyphs));
     lineGaps.push_back(std::move(gaps));
   }
-  const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights);
+  const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights, fixedPitch);
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];

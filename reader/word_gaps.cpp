@@ -1,6 +1,7 @@
 #include "reader/word_gaps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillmark {
 namespace reader {
@@ -29,6 +30,11 @@ constexpr double kNarrowestColumnGap = 3.0;
 // A line of capitals alone: at least so many, over so many tenths of their height.
 constexpr std::size_t kLeastCapitals = 3;
 constexpr int kCapitalsToXHeight = 7;
+// A fixed pitch: glyphs enough, and most steps between their centres within a fraction
+// of a whole number of cells (ink stands a little off its cell's centre).
+constexpr std::size_t kLeastPitchGlyphs = 6;
+constexpr double kPitchTolerance = 0.2;
+constexpr double kLeastOnPitch = 0.8;
 // A page's own word spacing, taken from lines that split by themselves, needs this many.
 constexpr std::size_t kLeastSettledLines = 2;
 
@@ -38,7 +44,51 @@ double counted(int gap, double xHeight) {
 
 }  // namespace
 
-LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
+namespace {
+
+// Two classes of sorted gap values: the split with the largest between-class variance.
+struct Split {
+  bool twoClasses = false;
+  bool narrowWords = false;  // told apart by an empty band rather than the word gaps' size
+  double threshold = 0;
+  double lowMean = 0, highMean = 0;
+  double widestLow = -1e300, narrowestHigh = 1e300;
+};
+
+Split splitGaps(const std::vector<double>& sorted) {
+  Split split;
+  const std::size_t n = sorted.size();
+  double total = 0;
+  for (double v : sorted) total += v;
+  double lowSum = 0, bestScore = -1;
+  for (std::size_t k = 1; k < n; ++k) {
+    lowSum += sorted[k - 1];
+    const double m0 = lowSum / k, m1 = (total - lowSum) / (n - k);
+    const double score = static_cast<double>(k) * (n - k) * (m1 - m0) * (m1 - m0);
+    if (score > bestScore) {
+      bestScore = score;
+      split.threshold = (sorted[k - 1] + sorted[k]) / 2;
+      split.lowMean = m0;
+      split.highMean = m1;
+    }
+  }
+  // Small type spaces its words by a pixel or two more than its letters: a wide empty band
+  // between the classes tells them apart even when the word gaps are narrow.
+  for (double v : sorted) {
+    if (v <= split.threshold) split.widestLow = std::max(split.widestLow, v);
+    if (v > split.threshold) split.narrowestHigh = std::min(split.narrowestHigh, v);
+  }
+  split.narrowWords = split.highMean >= kNarrowestClearWordGap &&
+                      split.narrowestHigh - split.widestLow >= kLeastEmptyBand;
+  split.twoClasses = bestScore >= 0 && split.lowMean < kWidestLetterGap &&
+                     (split.highMean >= kNarrowestWordGap || split.narrowWords) &&
+                     split.highMean - split.lowMean >= kLeastSeparation;
+  return split;
+}
+
+}  // namespace
+
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch) {
   const double x = std::max(1, xHeight);
   const std::size_t n = gaps.size();
   LineGaps line;
@@ -46,43 +96,37 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
   words.assign(n, false);
   if (n == 0) return line;
   std::vector<double> sorted;
-  for (int gap : gaps) sorted.push_back(counted(gap, x));
-  std::sort(sorted.begin(), sorted.end());
-
-  // Otsu over the sorted values: the split with the largest between-class variance.
   double total = 0;
-  for (double v : sorted) total += v;
-  double lowSum = 0, bestScore = -1, threshold = 0, lowMean = 0, highMean = 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    lowSum += sorted[k - 1];
-    const double m0 = lowSum / k, m1 = (total - lowSum) / (n - k);
-    const double score = static_cast<double>(k) * (n - k) * (m1 - m0) * (m1 - m0);
-    if (score > bestScore) {
-      bestScore = score;
-      threshold = (sorted[k - 1] + sorted[k]) / 2;
-      lowMean = m0;
-      highMean = m1;
+  for (int gap : gaps) {
+    sorted.push_back(counted(gap, x));
+    total += sorted.back();
+  }
+  std::sort(sorted.begin(), sorted.end());
+  Split split = splitGaps(sorted);
+  // A table's row: its columns, two spaces and more, make the wide class alone, and the
+  // single spaces inside its cells fall among the letter gaps ('Unit price      Amount').
+  // Where the narrower class splits again into letter gaps and spaces at least twice as
+  // wide as the widest letter gap, the spaces are word gaps too; a monospaced face's
+  // letter gaps beside narrow glyphs ('i', '.', '(') are as wide as such spaces, and its
+  // own spaces are wider than two.
+  if (split.twoClasses && !fixedPitch && split.narrowestHigh >= 2 * kNarrowestWordGap) {
+    const std::vector<double> narrower(
+        sorted.begin(), std::upper_bound(sorted.begin(), sorted.end(), split.threshold));
+    const Split inner = splitGaps(narrower);
+    if (inner.twoClasses && inner.highMean >= kNarrowestWordGap &&
+        inner.narrowestHigh - inner.widestLow >= kLeastEmptyBand &&
+        inner.narrowestHigh >= 2 * inner.widestLow) {
+      split = inner;
     }
   }
-  // Small type spaces its words by a pixel or two more than its letters: a wide empty band
-  // between the classes tells them apart even when the word gaps are narrow.
-  double widestLow = -1e300, narrowestHigh = 1e300;
-  for (double v : sorted) {
-    if (v <= threshold) widestLow = std::max(widestLow, v);
-    if (v > threshold) narrowestHigh = std::min(narrowestHigh, v);
-  }
-  const bool narrowWords =
-      highMean >= kNarrowestClearWordGap && narrowestHigh - widestLow >= kLeastEmptyBand;
-  const bool twoClasses = bestScore >= 0 && lowMean < kWidestLetterGap &&
-                          (highMean >= kNarrowestWordGap || narrowWords) &&
-                          highMean - lowMean >= kLeastSeparation;
+  const bool twoClasses = split.twoClasses;
   line.settled = twoClasses;
-  line.threshold = threshold;
+  line.threshold = split.threshold;
   line.wide = !twoClasses && total / n > kWideSpacing;
   for (std::size_t i = 0; i < n; ++i) {
     const double gap = counted(gaps[i], x);
     if (twoClasses) {
-      words[i] = gap > threshold;
+      words[i] = gap > split.threshold;
     } else {
       words[i] = line.wide || (n == 1 && gap > kNarrowestWordGap);
     }
@@ -99,6 +143,23 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight) {
     if (narrowestWord >= kNarrowestColumnGap) line.settled = false;
   }
   return line;
+}
+
+bool onFixedPitch(const std::vector<int>& centres2) {
+  if (centres2.size() < kLeastPitchGlyphs) return false;
+  std::vector<int> steps;
+  for (std::size_t i = 1; i < centres2.size(); ++i) steps.push_back(centres2[i] - centres2[i - 1]);
+  std::vector<int> sorted = steps;
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  const double pitch = *middle;
+  if (pitch <= 0) return false;
+  std::size_t onPitch = 0;
+  for (int step : steps) {
+    const double cells = std::max(1.0, std::round(step / pitch));
+    onPitch += std::abs(step - cells * pitch) <= kPitchTolerance * pitch;
+  }
+  return onPitch >= kLeastOnPitch * steps.size();
 }
 
 int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs) {
@@ -126,11 +187,13 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
 }
 
 std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
-                                            const std::vector<int>& xHeights) {
+                                            const std::vector<int>& xHeights,
+                                            const std::vector<bool>& fixedPitch) {
   std::vector<LineGaps> lines;
   std::vector<double> thresholds;
   for (std::size_t l = 0; l < gaps.size(); ++l) {
-    lines.push_back(lineWordGaps(gaps[l], l < xHeights.size() ? xHeights[l] : 1));
+    lines.push_back(lineWordGaps(gaps[l], l < xHeights.size() ? xHeights[l] : 1,
+                                 l < fixedPitch.size() && fixedPitch[l]));
     if (lines.back().settled) thresholds.push_back(lines.back().threshold);
   }
   std::vector<std::vector<bool>> words;

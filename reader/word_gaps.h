@@ -6,7 +6,9 @@
 // is either one word (narrow gaps) or widely spaced single characters (every gap wide):
 // one space each. A line whose wide class holds only gaps wider than any space (a table's
 // row: its columns, three x-heights apart or more) has its other gaps split as a line
-// that does not split by itself.
+// that does not split by itself; one whose wide class holds only gaps of two spaces or
+// more splits its narrower class again, where single spaces stand clear of its letter
+// gaps.
 //
 // On a page, a line whose gaps do not split by themselves (tightly set text: word gaps
 // about as narrow as small type's, letter gaps spread by touching and kerned pairs) is
@@ -36,7 +38,13 @@ struct LineGaps {
   bool wide = false;
   double threshold = 0.0;
 };
-LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight);
+// On `fixedPitch` (a monospaced face) the gaps beside narrow glyphs are as wide as a
+// proportional face's spaces, so a table row's narrower class is not split again.
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch = false);
+
+// Whether a line's glyphs stand on a fixed pitch, as a monospaced face sets them:
+// `centres2[i]` is twice the centre column of glyph i, left to right.
+bool onFixedPitch(const std::vector<int>& centres2);
 
 // A glyph as read: its text and the height of its box.
 struct ReadGlyph {
@@ -51,9 +59,11 @@ struct ReadGlyph {
 // stand over, seven tenths of theirs. Otherwise `xHeight`.
 int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs);
 
-// The word gaps of a page's lines, `gaps[l]` and `xHeights[l]` those of line l.
+// The word gaps of a page's lines, `gaps[l]`, `xHeights[l]` and `fixedPitch[l]` (false
+// where missing) those of line l.
 std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
-                                            const std::vector<int>& xHeights);
+                                            const std::vector<int>& xHeights,
+                                            const std::vector<bool>& fixedPitch = {});
 
 }  // namespace reader
 }  // namespace quillmark

@@ -48,6 +48,8 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
       {"of 2of oo No.2 Oslo lo 1o", "of 2of oo No.2 Oslo lo 10"},  // letters stay
       {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
+      {"INV0ICE T0TAL: L00K 0NE", "INVOICE TOTAL: LOOK ONE"},              // zeros among capitals
+      {"A0 B0, N0. GB0123 C0 2 0K a0b", "A0 B0, N0. GB0123 C0 2 0K a0b"},  // codes stay
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -126,6 +128,8 @@ TEST(LookAlikes, LettersAsTallAsTheLinesCapitalsAreCapitals) {
       {"Tower Ocean", "TO", 20, "Tower Ocean"},
       {"zoo cows", "", 20, "zoo cows"},       // no capital to measure by
       {"Tall sOx", "Tllsx", 20, "Tall sOx"},  // a line with lower case: as read
+      // a word of capitals on a line with lower case: its tall letters alike in both cases
+      {"the vAT and INVoICE KxA", "thdvATINVoICEKA", 20, "the VAT and INVOICE KxA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);

@@ -33,7 +33,11 @@ TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
        "...|..|..|."},
       {"letter gaps spread evenly: one word", {1, 2, 3, 4, 5, 6, 2}, "......."},
       {"widely spaced single characters", {30, 28, 33, 31, 29}, "|||||"},
-      {"a table's row alone: its columns", {2, 3, 1, 2, 10, 2, 40, 2, 45, 2, 1, 2}, "......|.|..."},
+      {"a table's row alone: its columns", {2, 3, 1, 2, 6, 2, 40, 2, 45, 2, 1, 2}, "......|.|..."},
+      {"a table's row alone: its columns and a cell's space",
+       {2, 3, 1, 2, 10, 2, 40, 2, 45, 2, 1, 2},
+       "....|.|.|..."},
+      {"columns and two spaces in cells", {2, 1, 11, 3, 2, 30, 2, 10, 1, 3, 60, 2}, "..|..|.|..|."},
       {"two glyphs far apart", {25}, "|"},
       {"two glyphs close", {3}, "."},
       {"nothing", {}, ""},
@@ -41,6 +45,33 @@ TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
   for (const GapCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pattern(wordGaps(c.gaps, 20)), c.words);
+  }
+}
+
+// A monospaced row's gaps beside narrow glyphs ('$36.45', '(M)') are as wide as a
+// proportional face's spaces: its narrower class is not split again.
+TEST(WordGaps, AFixedPitchRowSplitsAtItsColumnsAndSpacesOnly) {
+  const std::vector<int> gaps = {2, 1, 11, 3, 2, 30, 2, 10, 1, 3, 60, 2};
+  EXPECT_EQ(pattern(wordGaps(gaps, 20)), "..|..|.|..|.");
+  EXPECT_EQ(pattern(lineWordGaps(gaps, 20, true).words), ".....|....|.");
+}
+
+TEST(WordGaps, AFixedPitchIsTakenFromTheStepsBetweenGlyphCentres) {
+  const struct {
+    const char* name;
+    std::vector<int> centres2;
+    bool fixed;
+  } cases[] = {
+      {"monospaced, ink a pixel off its cells, a space",
+       {12, 36, 58, 84, 108, 156, 180, 202},
+       true},
+      {"proportional letters", {10, 30, 42, 66, 80, 110, 122, 150}, false},
+      {"too few glyphs to say", {12, 36, 60, 84}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(onFixedPitch(c.centres2), c.fixed);
   }
 }
 
