@@ -42,14 +42,21 @@ bool isANumber(const std::vector<char>& read) {
   return figure;
 }
 
-// Whether the word's letters, bars aside, are capitals, and there is one.
+// Whether the word's letters, bars aside, are capitals, and there is one; a capital
+// before two bars or more and no other letter is 'All' or 'Ill', not capitals.
 bool isCapitalsOnly(const std::vector<char>& read) {
-  bool capital = false;
+  std::size_t capitals = 0, bars = 0;
+  bool capitalFirst = false;
   for (char c : read) {
     if (isLower(c) && !isBar(c)) return false;
-    capital = capital || (isUpper(c) && !isBar(c));
+    if (isBar(c)) {
+      ++bars;
+    } else if (isUpper(c)) {
+      capitalFirst = capitalFirst || (capitals == 0 && bars == 0);
+      ++capitals;
+    }
   }
-  return capital;
+  return capitals > 0 && !(capitals == 1 && capitalFirst && bars >= 2);
 }
 
 // Whether the word holds a digit and no letter but bars and rings: a ring beside a one

@@ -48,6 +48,7 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
       {"of 2of oo No.2 Oslo lo 1o", "of 2of oo No.2 Oslo lo 10"},  // letters stay
       {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
+      {"All is well. All, Alll", "All is well. All, Alll"},                // a capital before ll
       {"INV0ICE T0TAL: L00K 0NE", "INVOICE TOTAL: LOOK ONE"},              // zeros among capitals
       {"A0 B0, N0. GB0123 C0 2 0K a0b", "A0 B0, N0. GB0123 C0 2 0K a0b"},  // codes stay
       {"", ""},
