@@ -112,8 +112,9 @@ void settleWord(Word& word) {
       if (read[g] != '0') continue;
       std::size_t end = g;  // a run of zeros ('L00K') takes the capitals around it
       while (end < read.size() && read[end] == '0') ++end;
-      const bool before = g == 0 || isUpper(read[g - 1]);
-      const bool after = end == read.size() || isUpper(read[end]);
+      // Beside a capital, or at the word's letters' end ('TOD0:').
+      const bool before = g == 0 || isUpper(read[g - 1]) || !isLetter(read[g - 1]);
+      const bool after = end == read.size() || isUpper(read[end]) || !isLetter(read[end]);
       for (; g < end; ++g) {
         if (before && after) word.glyphs[g].text = std::string(1, read[g] = 'O');
       }

@@ -328,7 +328,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   std::vector<std::vector<ReadCut>> lineGlyphs;
   std::vector<std::vector<int>> lineGaps;
   std::vector<int> xHeights;
-  std::vector<bool> fixedPitch;
+  std::vector<std::vector<int>> lineCentres2;
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
@@ -427,11 +427,11 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     xHeights.push_back(gapUnit(model_, line, glyphs));
     std::vector<int> centres2;
     for (const GlyphCut& piece : pieces) centres2.push_back(piece.box.left + piece.box.right);
-    fixedPitch.push_back(onFixedPitch(centres2));
+    lineCentres2.push_back(std::move(centres2));
     lineGlyphs.push_back(std::move(glyphs));
     lineGaps.push_back(std::move(gaps));
   }
-  const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights, fixedPitch);
+  const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights, lineCentres2);
 
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];

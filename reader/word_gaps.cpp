@@ -30,11 +30,12 @@ constexpr double kNarrowestColumnGap = 3.0;
 // A line of capitals alone: at least so many, over so many tenths of their height.
 constexpr std::size_t kLeastCapitals = 3;
 constexpr int kCapitalsToXHeight = 7;
-// A fixed pitch: glyphs enough, and most steps between their centres within a fraction
-// of a whole number of cells (ink stands a little off its cell's centre).
-constexpr std::size_t kLeastPitchGlyphs = 6;
-constexpr double kPitchTolerance = 0.2;
-constexpr double kLeastOnPitch = 0.8;
+// A fixed pitch: glyphs enough (a short proportional word may fall on one by chance), and
+// most steps between their centres within a fraction of a whole number of cells (ink
+// stands a little off its cell's centre).
+constexpr std::size_t kLeastPitchGlyphs = 10;
+constexpr double kPitchTolerance = 0.15;
+constexpr double kLeastOnPitch = 0.85;
 // A page's own word spacing, taken from lines that split by themselves, needs this many.
 constexpr std::size_t kLeastSettledLines = 2;
 
@@ -88,13 +89,21 @@ Split splitGaps(const std::vector<double>& sorted) {
 
 }  // namespace
 
-LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch) {
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, const std::vector<int>& centres2) {
   const double x = std::max(1, xHeight);
   const std::size_t n = gaps.size();
   LineGaps line;
   std::vector<bool>& words = line.words;
   words.assign(n, false);
   if (n == 0) return line;
+  const int pitch2 = centres2.size() == n + 1 ? fixedPitch2(centres2) : 0;
+  if (pitch2 > 0) {
+    line.fixedPitch = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      words[i] = 2 * (centres2[i + 1] - centres2[i]) >= 3 * pitch2;  // an empty cell between
+    }
+    return line;
+  }
   std::vector<double> sorted;
   double total = 0;
   for (int gap : gaps) {
@@ -106,10 +115,8 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch
   // A table's row: its columns, two spaces and more, make the wide class alone, and the
   // single spaces inside its cells fall among the letter gaps ('Unit price      Amount').
   // Where the narrower class splits again into letter gaps and spaces at least twice as
-  // wide as the widest letter gap, the spaces are word gaps too; a monospaced face's
-  // letter gaps beside narrow glyphs ('i', '.', '(') are as wide as such spaces, and its
-  // own spaces are wider than two.
-  if (split.twoClasses && !fixedPitch && split.narrowestHigh >= 2 * kNarrowestWordGap) {
+  // wide as the widest letter gap, the spaces are word gaps too.
+  if (split.twoClasses && split.narrowestHigh >= 2 * kNarrowestWordGap) {
     const std::vector<double> narrower(
         sorted.begin(), std::upper_bound(sorted.begin(), sorted.end(), split.threshold));
     const Split inner = splitGaps(narrower);
@@ -145,21 +152,21 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch
   return line;
 }
 
-bool onFixedPitch(const std::vector<int>& centres2) {
-  if (centres2.size() < kLeastPitchGlyphs) return false;
+int fixedPitch2(const std::vector<int>& centres2) {
+  if (centres2.size() < kLeastPitchGlyphs) return 0;
   std::vector<int> steps;
   for (std::size_t i = 1; i < centres2.size(); ++i) steps.push_back(centres2[i] - centres2[i - 1]);
   std::vector<int> sorted = steps;
   const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
   std::nth_element(sorted.begin(), middle, sorted.end());
-  const double pitch = *middle;
-  if (pitch <= 0) return false;
+  const int pitch = *middle;
+  if (pitch <= 0) return 0;
   std::size_t onPitch = 0;
   for (int step : steps) {
-    const double cells = std::max(1.0, std::round(step / pitch));
+    const double cells = std::max(1.0, std::round(static_cast<double>(step) / pitch));
     onPitch += std::abs(step - cells * pitch) <= kPitchTolerance * pitch;
   }
-  return onPitch >= kLeastOnPitch * steps.size();
+  return onPitch >= kLeastOnPitch * steps.size() ? pitch : 0;
 }
 
 int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs) {
@@ -188,12 +195,12 @@ std::vector<bool> wordGaps(const std::vector<int>& gaps, int xHeight) {
 
 std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
                                             const std::vector<int>& xHeights,
-                                            const std::vector<bool>& fixedPitch) {
+                                            const std::vector<std::vector<int>>& centres2) {
   std::vector<LineGaps> lines;
   std::vector<double> thresholds;
   for (std::size_t l = 0; l < gaps.size(); ++l) {
     lines.push_back(lineWordGaps(gaps[l], l < xHeights.size() ? xHeights[l] : 1,
-                                 l < fixedPitch.size() && fixedPitch[l]));
+                                 l < centres2.size() ? centres2[l] : std::vector<int>()));
     if (lines.back().settled) thresholds.push_back(lines.back().threshold);
   }
   std::vector<std::vector<bool>> words;
@@ -207,7 +214,7 @@ std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>&
   }
   for (std::size_t l = 0; l < lines.size(); ++l) {
     LineGaps& line = lines[l];
-    if (pageSpacing && !line.settled && !line.wide) {
+    if (pageSpacing && !line.settled && !line.wide && !line.fixedPitch) {
       const double x = std::max(1, l < xHeights.size() ? xHeights[l] : 1);
       for (std::size_t i = 0; i < gaps[l].size(); ++i) {
         line.words[i] = counted(gaps[l][i], x) > threshold;

@@ -36,15 +36,19 @@ struct LineGaps {
   std::vector<bool> words;
   bool settled = false;
   bool wide = false;
+  bool fixedPitch = false;  // split by its cells
   double threshold = 0.0;
 };
-// On `fixedPitch` (a monospaced face) the gaps beside narrow glyphs are as wide as a
-// proportional face's spaces, so a table row's narrower class is not split again.
-LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, bool fixedPitch = false);
+// `centres2[i]`, where given, is twice the centre column of glyph i. A line of glyphs on a
+// fixed pitch (a monospaced face: code, receipts) has its word gaps where a whole empty
+// cell or more stands between two glyphs: the gaps beside its narrow glyphs ('i', '.',
+// '(') are as wide as a proportional face's spaces.
+LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight,
+                      const std::vector<int>& centres2 = {});
 
-// Whether a line's glyphs stand on a fixed pitch, as a monospaced face sets them:
-// `centres2[i]` is twice the centre column of glyph i, left to right.
-bool onFixedPitch(const std::vector<int>& centres2);
+// Whether a line's glyphs stand on a fixed pitch, as a monospaced face sets them, and
+// the pitch (twice it, in columns); 0 when they do not.
+int fixedPitch2(const std::vector<int>& centres2);
 
 // A glyph as read: its text and the height of its box.
 struct ReadGlyph {
@@ -59,11 +63,11 @@ struct ReadGlyph {
 // stand over, seven tenths of theirs. Otherwise `xHeight`.
 int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs);
 
-// The word gaps of a page's lines, `gaps[l]`, `xHeights[l]` and `fixedPitch[l]` (false
-// where missing) those of line l.
+// The word gaps of a page's lines, `gaps[l]`, `xHeights[l]` and `centres2[l]` (none where
+// missing) those of line l.
 std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>& gaps,
                                             const std::vector<int>& xHeights,
-                                            const std::vector<bool>& fixedPitch = {});
+                                            const std::vector<std::vector<int>>& centres2 = {});
 
 }  // namespace reader
 }  // namespace quillmark

@@ -49,7 +49,7 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"of 2of oo No.2 Oslo lo 1o", "of 2of oo No.2 Oslo lo 10"},  // letters stay
       {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
       {"All is well. All, Alll", "All is well. All, Alll"},                // a capital before ll
-      {"INV0ICE T0TAL: L00K 0NE", "INVOICE TOTAL: LOOK ONE"},              // zeros among capitals
+      {"INV0ICE T0TAL: L00K 0NE TOD0:", "INVOICE TOTAL: LOOK ONE TODO:"},  // zeros among capitals
       {"A0 B0, N0. GB0123 C0 2 0K a0b", "A0 B0, N0. GB0123 C0 2 0K a0b"},  // codes stay
       {"", ""},
   };

@@ -48,30 +48,33 @@ TEST(WordGaps, SplitsLetterGapsFromWordGapsByTheLinesOwnSpacing) {
   }
 }
 
-// A monospaced row's gaps beside narrow glyphs ('$36.45', '(M)') are as wide as a
-// proportional face's spaces: its narrower class is not split again.
-TEST(WordGaps, AFixedPitchRowSplitsAtItsColumnsAndSpacesOnly) {
-  const std::vector<int> gaps = {2, 1, 11, 3, 2, 30, 2, 10, 1, 3, 60, 2};
-  EXPECT_EQ(pattern(wordGaps(gaps, 20)), "..|..|.|..|.");
-  EXPECT_EQ(pattern(lineWordGaps(gaps, 20, true).words), ".....|....|.");
+// A monospaced line: glyphs on a pitch of 12 columns, their ink a pixel or two off their
+// cells' centres. Beside narrow glyphs ('if (argc', '$36.45') the gaps are as wide as a
+// proportional face's spaces, yet only an empty cell makes a word gap.
+TEST(WordGaps, AFixedPitchLineSplitsWhereAWholeCellIsEmpty) {
+  // Twice the centres: steps of 24 (one cell) but for two of 48 (a space), a pixel off.
+  const std::vector<int> centres2 = {12, 38, 60, 84, 108, 156, 182, 204, 228, 276, 300, 324};
+  const std::vector<int> gaps = {6, 14, 3, 8, 9, 5, 14, 3, 8, 15, 4};
+  EXPECT_EQ(pattern(lineWordGaps(gaps, 10, centres2).words), "....|...|..");
+  EXPECT_NE(pattern(lineWordGaps(gaps, 10).words), "....|...|..") << "the gaps alone mislead";
 }
 
 TEST(WordGaps, AFixedPitchIsTakenFromTheStepsBetweenGlyphCentres) {
   const struct {
     const char* name;
     std::vector<int> centres2;
-    bool fixed;
+    int pitch2;
   } cases[] = {
-      {"monospaced, ink a pixel off its cells, a space",
-       {12, 36, 58, 84, 108, 156, 180, 202},
-       true},
-      {"proportional letters", {10, 30, 42, 66, 80, 110, 122, 150}, false},
-      {"too few glyphs to say", {12, 36, 60, 84}, false},
-      {"nothing", {}, false},
+      {"monospaced, ink a pixel off its cells, spaces",
+       {12, 36, 58, 84, 108, 156, 180, 202, 228, 276, 300},
+       24},
+      {"proportional letters", {10, 30, 42, 66, 80, 110, 122, 150, 160, 190, 214}, 0},
+      {"too few glyphs to say", {12, 36, 60, 84, 108}, 0},
+      {"nothing", {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(onFixedPitch(c.centres2), c.fixed);
+    EXPECT_EQ(fixedPitch2(c.centres2), c.pitch2);
   }
 }
 
