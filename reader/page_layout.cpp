@@ -384,7 +384,9 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
       if (10 * middle < 10 * line.baseline - 18 * x || 10 * middle >= 10 * line.baseline + 8 * x) {
         continue;
       }
-      if (box.right < line.box.left - x || box.left > line.box.right + 3 * x) continue;
+      // As far out on either side: a list's dash stands a monospaced cell and a space
+      // before its line ('- Bank: IBAN').
+      if (box.right < line.box.left - 3 * x || box.left > line.box.right + 3 * x) continue;
       if (box.width() > 3 * x && 2 * box.height() < x) continue;  // a rule, not a glyph
       const long distance = std::labs(2L * middle - (2L * line.baseline - x));
       if (best < 0 || distance < bestDistance) {

@@ -341,6 +341,31 @@ TEST(PageLayout, BracketsOutnumberingTheLettersLeaveTheBaselineWithThem) {
   }
 }
 
+// A list's dash stands a monospaced cell and a space before its line, further out than
+// an x-height: it is kept, where a speck there is not.
+TEST(PageLayout, AListsDashWellBeforeItsLineIsKept) {
+  const struct {
+    const char* name;
+    int width, height;
+    bool kept;
+  } cases[] = {
+      {"a dash", 12, 3, true},
+      {"a speck", 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(300, 80);
+    const int b = 50;
+    fill(page, 10, b - 12, c.width, c.height);
+    drawWords(page, 10 + 12 + 38, b, "ooo oo");
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::vector<GlyphCut>& glyphs = layout.lines[0].glyphs;
+    ASSERT_EQ(glyphs.size(), c.kept ? 6u : 5u);
+    EXPECT_EQ(glyphs[0].box.left, c.kept ? 10 : 60);
+  }
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
