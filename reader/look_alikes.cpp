@@ -81,6 +81,13 @@ bool isCapitalsWithZeros(const std::vector<char>& read) {
   return capitals >= 2;
 }
 
+bool among(char c, const char* set) {
+  for (; *set != '\0'; ++set) {
+    if (c == *set) return true;
+  }
+  return false;
+}
+
 // The first glyph before (`step` -1) or after (1) glyph `g` that is not a one.
 char beside(const std::vector<char>& read, std::size_t g, int step) {
   for (std::size_t i = g + step; i < read.size(); i += step) {
@@ -102,9 +109,25 @@ void settleWord(Word& word) {
   const bool capitals = isCapitalsOnly(read);
   // A zero and a ring differ by a pixel of width, or not at all: in a number a ring is a
   // zero ('2o24-o187', '$1,25O.OO', '1o').
-  const bool zeros = holdsZeros(read);
-  for (std::size_t g = 0; zeros && g < read.size(); ++g) {
-    if (isRound(read[g])) word.glyphs[g].text = std::string(1, read[g] = '0');
+  // So in each part of a word between hyphens and slashes ('#A-2O47', '2O/OCT').
+  for (std::size_t from = 0; from < read.size();) {
+    std::size_t to = from;
+    while (to < read.size() && read[to] != '-' && read[to] != '/') ++to;
+    const std::vector<char> part(read.begin() + from, read.begin() + to);
+    if (holdsZeros(part)) {
+      for (std::size_t g = from; g < to; ++g) {
+        if (isRound(read[g])) word.glyphs[g].text = std::string(1, read[g] = '0');
+      }
+    }
+    from = to + 1;
+  }
+  const bool hex = read.size() > 2 && read[0] == '0' && read[1] == 'x';  // '0x1f': as read
+  // A zero opening a word of lower case is a capital O ('0pen', '0ctober'); '0x1f', '0b10'
+  // and '0o17' are numbers.
+  if (read.size() >= 3 && read[0] == '0' && isLower(read[1]) && !among(read[1], "xbo")) {
+    bool letters = true;
+    for (std::size_t g = 1; g < read.size(); ++g) letters = letters && !isDigit(read[g]);
+    if (letters) word.glyphs[0].text = std::string(1, read[0] = 'O');
   }
   // Among capitals a zero is an O: a monospaced face's narrow O is its zero's shape.
   if (isCapitalsWithZeros(read)) {
@@ -130,7 +153,8 @@ void settleWord(Word& word) {
       word.glyphs[g].text = "1";
     } else if (read[g] == 'l' && capitals && (isUpper(before) || isUpper(after))) {
       word.glyphs[g].text = "I";  // among capitals ('EBlTDA', 'lD')
-    } else if (read[g] == '1' && isLower(beside(read, g, -1)) && isLower(beside(read, g, 1))) {
+    } else if (read[g] == '1' && !hex && isLower(beside(read, g, -1)) &&
+               isLower(beside(read, g, 1))) {
       word.glyphs[g].text = "l";  // ones between lower-case letters ('a1d', 'rea11y')
     } else if (read[g] == '1' && isLower(before)) {
       if (doubted && after != '\0' && !isDigit(after) && !isLetter(after) && after != '.' &&
@@ -141,13 +165,6 @@ void settleWord(Word& word) {
       }
     }
   }
-}
-
-bool among(char c, const char* set) {
-  for (; *set != '\0'; ++set) {
-    if (c == *set) return true;
-  }
-  return false;
 }
 
 // Whether the word ends a sentence: its last glyph before closing quotes and brackets is

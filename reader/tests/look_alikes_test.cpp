@@ -46,6 +46,8 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"so ll It In ln", "so ll It In ln"},  // no digit, no one: as read
       {"6le al0 bl2", "6le al0 bl2"},        // a letter beside: as read
       {"2o24-o187, $1,25O.OO (o)2o 2o%", "2024-0187, $1,250.00 (0)20 20%"},
+      {"#A-2O47 2O/OCT X-OO", "#A-2047 20/OCT X-OO"},  // each part of a word
+      {"0pen 0ctober 0x1f 0xff 0b10 0k", "Open October 0x1f 0xff 0b10 0k"},
       {"of 2of oo No.2 Oslo lo 1o", "of 2of oo No.2 Oslo lo 10"},  // letters stay
       {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
       {"All is well. All, Alll", "All is well. All, Alll"},                // a capital before ll
