@@ -596,7 +596,8 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   // a dot high up on no stem (a lone quote is a tick, taller than wide), a dot on the
   // baseline under 1.2 strokes across and far from its neighbours for the line's spacing
   // (a period is rounder than the strokes, or sits close to its word, the dots of an
-  // ellipsis to each other).
+  // ellipsis to each other; a monospaced period, in the middle of its cell, about half an
+  // x-height from its neighbours).
   std::vector<int> bodyGaps;
   for (std::size_t i = 0, last = n; i < n; ++i) {
     if (isMark[i]) continue;
@@ -634,7 +635,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       if (boxes[j].left < box.right && boxes[j].right > box.left) gap = 0;
     }
     const bool dotSized = 10 * std::max(box.width(), box.height()) >= 12 * line.stroke;
-    const long far = std::max(9L * line.xHeight, 30L * spacing);
+    const long far = std::max(12L * line.xHeight, 30L * spacing);
     dropped[i] = !dotSized && 20 * static_cast<long>(gap) > far;
   }
   std::vector<int> slot(n, -1);

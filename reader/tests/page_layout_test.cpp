@@ -366,6 +366,26 @@ TEST(PageLayout, AListsDashWellBeforeItsLineIsKept) {
   }
 }
 
+// A monospaced face's period stands in the middle of its cell, half an x-height from
+// its neighbours ('U.S.A.' at 15 px): kept, where a speck further out is not.
+TEST(PageLayout, APeriodInTheMiddleOfAMonospacedCellIsKept) {
+  const struct {
+    int gap;  // blank on each side of a 2 x 2 dot on the baseline (x-height 20)
+    bool kept;
+  } cases[] = {{11, true}, {15, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    GreyImage page(300, 80);
+    const int b = 50;
+    const int x = drawWords(page, 10, b, "ooo") - 4 + c.gap;
+    fill(page, x, b - 2, 2, 2);
+    drawWords(page, x + 2 + c.gap, b, "oo");
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].glyphs.size(), c.kept ? 6u : 5u);
+  }
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
