@@ -10,13 +10,14 @@
 namespace quillmark {
 namespace cli {
 
-NetworkLoading::NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads)
+NetworkLoading::NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads,
+                               int readThreads)
     : loaded_(done_.get_future().share()) {
   try {
     const SignalBlock inherited;  // so the thread starts with the signals held back
-    thread_ = std::thread(&NetworkLoading::load, this, path, pass, evaluationThreads);
+    thread_ = std::thread(&NetworkLoading::load, this, path, pass, evaluationThreads, readThreads);
   } catch (const std::system_error&) {
-    load(path, pass, evaluationThreads);
+    load(path, pass, evaluationThreads, readThreads);
   }
 }
 
@@ -30,14 +31,15 @@ bool NetworkLoading::wait(std::string& error) const {
   return evaluator_ != nullptr;
 }
 
-void NetworkLoading::load(const std::string& path, RecognitionPass pass, int evaluationThreads) {
+void NetworkLoading::load(const std::string& path, RecognitionPass pass, int evaluationThreads,
+                          int readThreads) {
   const SignalBlock toTheMainThread;
   std::unique_ptr<vadov::TwoLayerNetwork> spare;
   try {
     // Straight into an evaluator where the file allows it: no network objects to make and
     // free. Otherwise through the network, with the same checks.
     vadov::EvaluatorFile file;
-    const EvaluatorRead read = readRecognitionEvaluator(path, error_, pass, file);
+    const EvaluatorRead read = readRecognitionEvaluator(path, error_, pass, file, readThreads);
     if (read == EvaluatorRead::kRead) {
       if (pass == RecognitionPass::kReading) {
         std::string why;

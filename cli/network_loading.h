@@ -22,9 +22,11 @@ namespace cli {
 class NetworkLoading {
  public:
   // Starts loading `path` for `pass` (loadRecognitionNetwork; for the reading path also
-  // the network's glyph model), evaluated on up to `evaluationThreads` threads a call.
-  // Where no thread can be started the network is loaded here and now.
-  NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads);
+  // the network's glyph model), evaluated on up to `evaluationThreads` threads a call; the
+  // file is parsed on up to `readThreads` threads (the loading thread among them). Where no
+  // thread can be started the network is loaded here and now.
+  NetworkLoading(const std::string& path, RecognitionPass pass, int evaluationThreads,
+                 int readThreads = 4);
   ~NetworkLoading();  // waits for the loading thread
   NetworkLoading(const NetworkLoading&) = delete;
   NetworkLoading& operator=(const NetworkLoading&) = delete;
@@ -39,7 +41,7 @@ class NetworkLoading {
   const reader::GlyphModel* model() const { return model_.get(); }
 
  private:
-  void load(const std::string& path, RecognitionPass pass, int evaluationThreads);
+  void load(const std::string& path, RecognitionPass pass, int evaluationThreads, int readThreads);
 
   std::unique_ptr<NetworkEvaluator> evaluator_;  // set before `loaded_` is
   std::unique_ptr<reader::GlyphModel> model_;

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/default_network.h"
 #include "cli/file_checks.h"
+#include "cli/job_threads.h"
 #include "cli/network_loading.h"
 #include "cli/ocr_pages.h"
 #include "cli/output_file.h"
@@ -56,9 +57,10 @@ const char kHelp[] =
     "      --output-dir DIR  write one file per page into DIR (made if its parent exists):\n"
     "                        NAME.txt, NAME.tsv or NAME.hocr after the page's file name\n"
     "      --format FORMAT   text (default), tsv or hocr\n"
-    "  -j, --jobs N          read N pages at a time (1 to 256; default: one per core);\n"
-    "                        fewer pages than N share the N threads in the work on\n"
-    "                        their glyphs\n"
+    "  -j, --jobs N          work on N threads in all (1 to 256; default: one per core):\n"
+    "                        N pages at a time, fewer pages share the N in the work on\n"
+    "                        their glyphs, and the network is read on threads the\n"
+    "                        pages leave free (with -j 1 before the first page)\n"
     "      --dump DIR        save every scaled 16 x 16 glyph in DIR as charLLLLofGGGG.bmp\n"
     "                        (line L, glyph G); with several pages as pageN-char...\n"
     "      --boxes IMG       save a picture of the page with its lines (blue), glyph\n"
@@ -79,10 +81,6 @@ std::string duplicateStem(const std::vector<std::string>& pages) {
 // Threads beyond the cores the process may run on would only take turns on them.
 int cores() {
   return usableCores();
-}
-
-int defaultJobs(std::size_t pages) {
-  return static_cast<int>(std::min<std::size_t>(cores(), pages));
 }
 
 }  // namespace
@@ -110,8 +108,8 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     return usageError(err, name,
                       "format '" + parsed.last("--format") + "' is none of text, tsv, hocr");
   }
-  plan.threads = defaultJobs(plan.pages.size());
-  if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, plan.threads)) {
+  int jobs = cores();
+  if (parsed.has("--jobs") && !parseInt(parsed.last("--jobs"), 1, 256, jobs)) {
     return usageError(err, name, "jobs '" + parsed.last("--jobs") + "' is not 1 to 256");
   }
   if (parsed.has("--output") && parsed.has("--output-dir")) {
@@ -173,17 +171,19 @@ int ocrCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   // The network loads on a thread of its own while the first pages are decoded and cut;
   // nothing is made or written before it is known to load (plan.start). Threads the pages
   // leave free share the work of each page.
-  const int pagesAtOnce = std::max(1, std::min<int>(plan.threads, plan.pages.size()));
-  const int threads = parsed.has("--jobs") ? plan.threads : cores();
-  // Never more than the cores for one page's work, whatever -j asks for pages.
-  const int threadsAPage = std::max(1, std::min(threads / pagesAtOnce, cores()));
+  const JobThreads share = shareJobThreads(jobs, plan.pages.size(), cores());
+  plan.threads = share.pagesAtOnce;
+  plan.threadsHeldForStart = share.holdOnePage ? 1 : 0;
+  const int threadsAPage = share.threadsAPage;
   const NetworkLoading network(
       networkPath, parsed.has("--classic") ? RecognitionPass::kClassic : RecognitionPass::kReading,
-      threadsAPage);
+      threadsAPage, share.networkReaders);
   // The pages read at once share one crew for the threads each has beyond its own.
   std::shared_ptr<WorkCrew> crew;
   if (parsed.has("--classic")) {
-    if (threadsAPage > 1) crew = std::make_shared<WorkCrew>(pagesAtOnce * (threadsAPage - 1));
+    if (threadsAPage > 1) {
+      crew = std::make_shared<WorkCrew>(share.pagesAtOnce * (threadsAPage - 1));
+    }
     plan.read = classicPageReader(network, threadsAPage, crew);
   } else {
     plan.readGrey = readingPageReader(network);

@@ -177,11 +177,17 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
   const std::size_t window = 2 * static_cast<std::size_t>(threads);
   std::size_t written = 0;  // guarded by mutex
   bool stopped = false;     // guarded by mutex: the run ended before its pages were read
+  bool started = false;     // guarded by mutex: start returned true
   std::mutex mutex;
   std::condition_variable finished, advanced;
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  const auto work = [&](bool held) {
     const SignalBlock toTheMainThread;  // whose blocks then cover every registration
+    if (held) {
+      std::unique_lock<std::mutex> lock(mutex);
+      advanced.wait(lock, [&] { return stopped || started; });
+      if (stopped) return;
+    }
     for (std::size_t i = next++; i < count; i = next++) {
       {
         std::unique_lock<std::mutex> lock(mutex);
@@ -203,21 +209,28 @@ int runOcrPages(const OcrPagesPlan& plan, const WriteResults& write, PrivateTemp
     }
   };
   std::vector<std::thread> workers;
-  for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (int t = 0; t < threads; ++t) workers.emplace_back(work, t < plan.threadsHeldForStart);
   std::string startError;
-  bool started = true;
+  bool startedWell = true;
   if (plan.start) {
     try {
-      started = plan.start(startError);
+      startedWell = plan.start(startError);
     } catch (const std::bad_alloc&) {  // the workers must be stopped and joined first
-      started = false;
+      startedWell = false;
       startError = "out of memory";
     } catch (const std::exception& e) {
-      started = false;
+      startedWell = false;
       startError = e.what();
     }
   }
-  if (!started) {
+  if (startedWell) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      started = true;
+    }
+    advanced.notify_all();
+  }
+  if (!startedWell) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopped = true;

@@ -42,7 +42,10 @@ struct OcrPagesPlan {
   std::string outputDir;  // one file per page there; else everything to `out`
   std::string dumpDir;    // "" for no glyph dumps
   bool boxes = false;     // draw the box pictures
-  int threads = 1;
+  int threads = 1;        // pages read at once, a thread each
+  // How many of those threads take no page before `start` has returned: their share of the
+  // machine goes to what `start` waits for (the network's read).
+  int threadsHeldForStart = 0;
   PageReadFunction read;
   GreyPageReadFunction readGrey;  // when set, pages are read with it instead of `read`
   // When set, called on the loop's own thread while the first pages are read, before

@@ -111,10 +111,11 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(const std::string
 }
 
 EvaluatorRead readRecognitionEvaluator(const std::string& path, std::string& error,
-                                       RecognitionPass pass, vadov::EvaluatorFile& file) {
+                                       RecognitionPass pass, vadov::EvaluatorFile& file,
+                                       int threads) {
   if (!refuseNonRegular(path, error)) return EvaluatorRead::kRefused;
   try {
-    if (!vadov::readEvaluatorFile(path.c_str(), 2, file)) return EvaluatorRead::kLeft;
+    if (!vadov::readEvaluatorFile(path.c_str(), 2, file, threads)) return EvaluatorRead::kLeft;
   } catch (const std::bad_alloc&) {
     error = "out of memory reading network '" + path + "'";
     return EvaluatorRead::kRefused;

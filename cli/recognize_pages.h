@@ -32,10 +32,12 @@ std::unique_ptr<vadov::TwoLayerNetwork> loadRecognitionNetwork(
 // What loadRecognitionNetwork reads, read straight into an evaluator where the library can
 // (vadov::readEvaluatorFile: a file in the writer's layout), with the same checks and
 // messages: kRead, or kRefused with the message in `error`, or kLeft (nothing in `error`)
-// for a file only loadRecognitionNetwork reads.
+// for a file only loadRecognitionNetwork reads. A long file is parsed on up to `threads`
+// threads.
 enum class EvaluatorRead { kRead, kRefused, kLeft };
 EvaluatorRead readRecognitionEvaluator(const std::string& path, std::string& error,
-                                       RecognitionPass pass, vadov::EvaluatorFile& file);
+                                       RecognitionPass pass, vadov::EvaluatorFile& file,
+                                       int threads = 4);
 
 // Loads, segments and recognises one page, writing its lines to `out`. `glyphs` receives
 // the number of glyph boxes recognised. False with `error` when the page does not load or

@@ -82,7 +82,7 @@ bool finish(File& file, Header& header, const detail::PackedNetwork& packed, Eva
 
 }  // namespace
 
-bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out) {
+bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out, int threads) {
   File file;
   try {
     file.open(fileName);
@@ -123,9 +123,8 @@ bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& out)
     layerStarts.push_back(layerStarts.back() + static_cast<std::size_t>(header.sizes[l - 1]) *
                                                    static_cast<std::size_t>(header.sizes[l]));
   }
-  constexpr int kReadThreads = 4;
   const long long lines =
-      file.readPlainLines(kReadThreads, [&](std::size_t line, const File::Connection& record) {
+      file.readPlainLines(threads, [&](std::size_t line, const File::Connection& record) {
         if (line >= layerStarts.back()) return false;
         const int l = static_cast<int>(
             std::upper_bound(layerStarts.begin(), layerStarts.end(), line) - layerStarts.begin());

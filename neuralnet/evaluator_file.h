@@ -28,7 +28,9 @@ struct EvaluatorFile {
 
 // Reads `fileName` into `file` (whose earlier contents are replaced only on success). A file
 // of more than `layerLimit` layers is left to the constructor too (a TwoLayerNetwork's 2).
-bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& file);
+// A long file is parsed on up to `threads` threads (this one among them); the result is the
+// same for every count.
+bool readEvaluatorFile(const char* fileName, int layerLimit, EvaluatorFile& file, int threads = 4);
 
 }  // namespace vadov
 

@@ -66,10 +66,10 @@ class EvaluatorFileTest : public ::testing::Test {
 
   // The straight reader takes the file, and agrees with the constructor on everything.
   void expectTakenAsTheConstructorReadsIt(const std::string& path, int layerLimit,
-                                          const std::string& what) {
+                                          const std::string& what, int threads = 4) {
     EvaluatorFile read;
     testing::internal::CaptureStderr();
-    const bool taken = vadov::readEvaluatorFile(path.c_str(), layerLimit, read);
+    const bool taken = vadov::readEvaluatorFile(path.c_str(), layerLimit, read, threads);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what;
     ASSERT_TRUE(taken) << what;
     ASSERT_NE(read.evaluator, nullptr) << what;
@@ -197,11 +197,15 @@ TEST_F(EvaluatorFileTest, LongFilesEditedInTheMiddleAreReadAsTheConstructorReads
   };
   for (const Case& c : cases) {
     const std::string path = file(c.text);
-    if (c.taken) {
-      expectTakenAsTheConstructorReadsIt(path, 2, c.what);
-    } else {
-      EvaluatorFile read;
-      EXPECT_FALSE(vadov::readEvaluatorFile(path.c_str(), 2, read)) << c.what;
+    // The lines read on one thread or shared among several.
+    for (const int threads : {1, 2, 4}) {
+      const std::string what = std::string(c.what) + " on " + std::to_string(threads);
+      if (c.taken) {
+        expectTakenAsTheConstructorReadsIt(path, 2, what, threads);
+      } else {
+        EvaluatorFile read;
+        EXPECT_FALSE(vadov::readEvaluatorFile(path.c_str(), 2, read, threads)) << what;
+      }
     }
   }
 }
