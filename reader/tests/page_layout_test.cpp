@@ -386,6 +386,26 @@ TEST(PageLayout, APeriodInTheMiddleOfAMonospacedCellIsKept) {
   }
 }
 
+// A ruled table: its grid, one component whose box holds every cell, gathered the cells'
+// text into one line of one glyph; a rule between two columns of text joined their lines.
+TEST(PageLayout, RulingIsNoGlyph) {
+  GreyImage page(400, 220);
+  const int rows[] = {10, 50, 90, 130};
+  for (int y : rows) fill(page, 10, y, 300, 1);
+  for (int x : {10, 150, 309}) fill(page, x, 10, 1, 121);
+  for (int r = 0; r < 3; ++r) {
+    drawWords(page, 20, rows[r] + 32, "ooo oo");
+    drawWords(page, 160, rows[r] + 32, "oo");
+  }
+  fill(page, 340, 10, 1, 200);  // a column rule beside the table
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 3u);
+  for (const LayoutLine& line : layout.lines) {
+    ASSERT_EQ(line.glyphs.size(), 7u);
+    for (const GlyphCut& glyph : line.glyphs) EXPECT_LE(glyph.box.width(), 14);
+  }
+}
+
 TEST(PageLayout, TextTouchingTheEdgesIsKept) {
   GreyImage page(105, 40);
   drawWords(page, 0, 40, "oooo ol");  // left, bottom and right edge
