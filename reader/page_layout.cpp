@@ -6,6 +6,8 @@
 #include <numeric>
 #include <utility>
 
+#include "reader/ruling.h"
+
 namespace quillmark {
 namespace reader {
 
@@ -658,18 +660,6 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   return glyphs;
 }
 
-// A table's grid or a frame round a block of text (far wider and taller than the text,
-// its ink a thin share of its box), or a rule between columns (a few lines of text tall
-// and thin): no glyph, and a grid's box holds its cells' text, which it would gather
-// into one line of one glyph.
-bool isRuling(const InkComponent& c, int textHeight) {
-  const long area = static_cast<long>(c.width) * c.height;
-  const bool grid =
-      c.width >= 3 * textHeight && c.height >= 2 * textHeight && 100L * c.pixels < 8 * area;
-  const bool rule = c.height >= 3 * textHeight && 3 * c.width <= textHeight;
-  return grid || rule;
-}
-
 }  // namespace
 
 PageLayout layoutPage(const GreyImage& ink) {
@@ -678,18 +668,17 @@ PageLayout layoutPage(const GreyImage& ink) {
 
 PageLayout layoutComponents(std::vector<InkComponent> components) {
   PageLayout layout;
-  layout.components = std::move(components);
+  layout.components = withoutRuling(std::move(components));
   const std::vector<InkComponent>& all = layout.components;
   std::vector<int> heights;
   for (const InkComponent& c : all) {
     if (std::max(c.width, c.height) >= kTinySide) heights.push_back(c.height);
   }
   if (heights.empty()) return layout;
-  const int textHeight = medianOf(heights);
-  const int bodyHeight = std::max(kTinySide, (textHeight * 45 + 99) / 100);
+  const int bodyHeight = std::max(kTinySide, (medianOf(heights) * 45 + 99) / 100);
   std::vector<int> bodies, marks;
   for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-    if (all[i].pixels == 0 || isRuling(all[i], textHeight)) continue;
+    if (all[i].pixels == 0) continue;
     (all[i].height >= bodyHeight ? bodies : marks).push_back(i);
   }
   std::vector<LineBuild> lines = buildLines(all, bodies);

@@ -1,0 +1,80 @@
+#include "reader/ruling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "reader/tests/glyph_drawing.h"
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+using testing::fill;
+using testing::frame;
+
+constexpr int kBaseline = 40;
+
+// Twelve letters 20 tall (the text height), four of them with a descender 8 below the
+// baseline, and a line of `thickness` rows from the first letter to the last, 4 below the
+// baseline: an underline through the descenders when thin.
+GreyImage underlinedWords(int thickness) {
+  GreyImage page(320, 70);
+  for (int i = 0; i < 12; ++i) {
+    const int x = 10 + 24 * i;
+    frame(page, x, kBaseline - 20, 14, 20);
+    if (i % 3 == 0) fill(page, x, kBaseline, 3, 8);
+  }
+  fill(page, 10, kBaseline + 4, 24 * 11 + 14, thickness);
+  return page;
+}
+
+TEST(Ruling, AnUnderlineIsErasedAndTheLettersItJoinedComeApart) {
+  const struct {
+    const char* name;
+    int thickness;
+    std::size_t components;
+  } cases[] = {
+      {"a thin underline", 2, 12},
+      {"a bar as thick as a heading's stroke", 7, 9},  // a fifth of the text height or more
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<InkComponent> found = findInkComponents(underlinedWords(c.thickness));
+    ASSERT_EQ(found.size(), 9u) << "the line joins the letters with descenders";
+    // Other text on the page sets the text height: a line of letters alike.
+    std::vector<InkComponent> page = found;
+    GreyImage more(320, 40);
+    for (int i = 0; i < 12; ++i) frame(more, 10 + 24 * i, 10, 14, 20);
+    for (InkComponent& letter : findInkComponents(more)) {
+      letter.top += 100;
+      page.push_back(std::move(letter));
+    }
+    const std::vector<InkComponent> kept = withoutRuling(page);
+    EXPECT_EQ(kept.size(), c.components + 12);
+    const int widest = std::max_element(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+                         return a.width < b.width;
+                       })->width;
+    EXPECT_EQ(widest > 14, c.components == 9);
+  }
+}
+
+TEST(Ruling, AGridAndAFrameAreDroppedWithTheirTextKept) {
+  GreyImage page(400, 200);
+  frame(page, 10, 10, 300, 121, 1);
+  fill(page, 150, 10, 1, 121);
+  fill(page, 10, 70, 300, 1);
+  for (int i = 0; i < 5; ++i) frame(page, 20 + 24 * i, 30, 14, 20);
+  const std::vector<InkComponent> kept = withoutRuling(findInkComponents(page));
+  EXPECT_EQ(kept.size(), 5u);
+  for (const InkComponent& c : kept) EXPECT_EQ(c.height, 20);
+}
+
+TEST(Ruling, NothingToDoOnAnEmptyPage) {
+  EXPECT_TRUE(withoutRuling({}).empty());
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark
