@@ -322,6 +322,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   const SplitRules rules = dynamic_cast<const ClassicGlyphModel*>(&model_) != nullptr
                                ? classicSplitRules()
                                : generalSplitRules();
+  // Text of an x-height under 7 pixels read three times enlarged: letters a pixel apart
+  // run together through a light grey the ink's columns do not show.
+  SplitRules touching = rules;
+  if (enlargement >= kTinyEnlargement) touching.grey = &page.grey;
 
   ReadingBuffers buffers;
   // Each line's glyphs and gaps first: word gaps are settled over the whole page.
@@ -406,14 +410,14 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     joinBroken(layout, line, cuts, wholes, readOne, opened);
     ahead.clear();
     for (std::size_t g = 0; g < cuts.size(); ++g) {
-      for (GlyphCut& piece : splitCandidates(layout, line, cuts[g], wholes[g], rules)) {
+      for (GlyphCut& piece : splitCandidates(layout, line, cuts[g], wholes[g], touching)) {
         ahead.push_back(std::move(piece));
       }
     }
     reading.prefetch(ahead);
     std::vector<ReadCut> glyphs;
     for (std::size_t g = 0; g < cuts.size(); ++g) {
-      for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne, rules)) {
+      for (ReadCut& piece : splitTouching(layout, line, cuts[g], wholes[g], readOne, touching)) {
         glyphs.push_back(std::move(piece));
       }
     }

@@ -1,6 +1,7 @@
 #include "reader/touching_split.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -12,6 +13,9 @@ namespace {
 // A piece is at most this many x-heights wide, and a split must beat the whole by this.
 constexpr double kWidestPiece = 2.6;
 constexpr double kLeastGain = 0.1;
+// A split at the columns of the ink weighed by its grey must beat the whole by this
+// (chosen on the reading benchmark's 10 and 12 px pages and those scaled to half size).
+constexpr double kGreyGain = 0.05;
 // A cut through two strokes must gain more (an o read with some doubt still reads worse
 // than the c and ) it can be cut into), and its pieces may be no narrower than a stem
 // pair: the arc beside such a cut reads as a bar.
@@ -56,6 +60,28 @@ std::vector<Column> columnProfile(const GreyImage& own) {
     }
   }
   return profile;
+}
+
+// The profile's ink counted by its darkness in `grey` (paper 255, the darkest ink of the
+// cut 1), the cut's ink `own` at `box` of it: the light grey that binarising ran between
+// letters a pixel apart weighs little, a stem of dark ink as much as before.
+void weighByGrey(const GreyImage& grey, const GreyImage& own, const Box& box,
+                 std::vector<Column>& profile) {
+  int darkest = 255;
+  for (int y = 0; y < own.height(); ++y) {
+    for (int x = 0; x < own.width(); ++x) {
+      if (own.at(x, y) < 128) darkest = std::min<int>(darkest, grey.at(box.left + x, box.top + y));
+    }
+  }
+  const double span = std::max(1, 255 - darkest);
+  for (int x = 0; x < own.width() && x < static_cast<int>(profile.size()); ++x) {
+    double weight = 0;
+    for (int y = 0; y < own.height(); ++y) {
+      if (own.at(x, y) >= 128) continue;
+      weight += std::min(1.0, (255 - grey.at(box.left + x, box.top + y)) / span);
+    }
+    profile[static_cast<std::size_t>(x)].ink = static_cast<int>(std::lround(weight));
+  }
 }
 
 // A cut between two pieces near a column: in every row of the cut, the column from which
@@ -191,9 +217,10 @@ struct SplitPlan {
 
 // False when the cut stays whole without a piece read.
 // `bent`: the columns' cuts may bend (and without a bent one there is no plan).
+// `grey`: the columns' ink weighed by the page's grey there (weighByGrey).
 bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut& cut,
-               const CutReading& whole, const SplitRules& rules, SplitPlan& plan,
-               bool bent = false) {
+               const CutReading& whole, const SplitRules& rules, SplitPlan& plan, bool bent = false,
+               const GreyImage* grey = nullptr) {
   const double x = std::max(1, line.xHeight);
   const int width = cut.box.width();
   if (width < rules.tryWidth * x) return false;
@@ -209,6 +236,7 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
   // the columns around it are the same path).
   const int band = bent ? std::max(1, static_cast<int>(kPathBand * x + 0.5)) : 0;
   std::vector<Column> profile = columnProfile(own);
+  if (grey != nullptr) weighByGrey(*grey, own, cut.box, profile);
   std::vector<Path> paths(profile.size());
   for (int c = 0; band > 0 && c < width; ++c) {
     Path bent = cheapestPath(own, c, band);
@@ -292,20 +320,25 @@ std::vector<GlyphCut> splitCandidates(const PageLayout& layout, const LayoutLine
                                       const GlyphCut& cut, const CutReading& whole,
                                       const SplitRules& rules) {
   std::vector<GlyphCut> found;
-  SplitPlan plan;
-  if (!planSplit(layout, line, cut, whole, rules, plan)) return found;
   const double x = std::max(1, line.xHeight);
-  const int last = static_cast<int>(plan.at.size()) - 1;
-  // The search's order, every position taken as reachable.
-  for (int j = 1; j <= last; ++j) {
-    if (plan.twoStroke[j] && !plan.throughTwoStrokes) continue;
-    for (int i = j - 1; i >= 0; --i) {
-      if (plan.at[j] - plan.at[i] > kWidestPiece * x) break;
-      if (i == 0 && j == last) continue;
-      GlyphCut piece = pieceOf(layout, cut, plan, i, j);
-      if (piece.box.empty()) continue;
-      found.push_back(std::move(piece));
-      if (static_cast<int>(found.size()) >= kMostReads) return found;
+  // The ink's columns, then (for small text read enlarged) the columns weighed by grey.
+  for (const GreyImage* grey : {static_cast<const GreyImage*>(nullptr), rules.grey}) {
+    if (grey == nullptr && !found.empty()) break;  // no grey to weigh by
+    SplitPlan plan;
+    if (!planSplit(layout, line, cut, whole, rules, plan, false, grey)) continue;
+    const int last = static_cast<int>(plan.at.size()) - 1;
+    int reads = 0;
+    // The search's order, every position taken as reachable.
+    for (int j = 1; j <= last && reads < kMostReads; ++j) {
+      if (plan.twoStroke[j] && !plan.throughTwoStrokes) continue;
+      for (int i = j - 1; i >= 0 && reads < kMostReads; --i) {
+        if (plan.at[j] - plan.at[i] > kWidestPiece * x) break;
+        if (i == 0 && j == last) continue;
+        GlyphCut piece = pieceOf(layout, cut, plan, i, j);
+        if (piece.box.empty()) continue;
+        found.push_back(std::move(piece));
+        ++reads;
+      }
     }
   }
   return found;
@@ -321,10 +354,11 @@ namespace {
 
 std::vector<ReadCut> searchSplit(const PageLayout& layout, const LayoutLine& line,
                                  const GlyphCut& cut, const CutReading& whole,
-                                 const CutReader& read, const SplitRules& rules, bool bent) {
+                                 const CutReader& read, const SplitRules& rules, bool bent,
+                                 const GreyImage* grey = nullptr, double gain = kLeastGain) {
   const std::vector<ReadCut> unsplit{ReadCut{cut, whole}};
   SplitPlan plan;
-  if (!planSplit(layout, line, cut, whole, rules, plan, bent)) return unsplit;
+  if (!planSplit(layout, line, cut, whole, rules, plan, bent, grey)) return unsplit;
   const double x = std::max(1, line.xHeight);
   const std::vector<int>& at = plan.at;
   const std::vector<bool>& twoStroke = plan.twoStroke;
@@ -382,7 +416,7 @@ std::vector<ReadCut> searchSplit(const PageLayout& layout, const LayoutLine& lin
   if (best[last].twoStroke && best[last].least < whole.best + kTwoStrokeGain) {
     best = search(false);
   }
-  if (best[last].from < 0 || best[last].least < whole.best + kLeastGain) return unsplit;
+  if (best[last].from < 0 || best[last].least < whole.best + gain) return unsplit;
   std::vector<ReadCut> chosen;
   for (int j = last; j > 0; j = best[j].from) chosen.push_back(pieces.at({best[j].from, j}));
   std::reverse(chosen.begin(), chosen.end());
@@ -395,10 +429,13 @@ std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& l
                                    const GlyphCut& cut, const CutReading& whole,
                                    const CutReader& read, const SplitRules& rules) {
   std::vector<ReadCut> pieces = searchSplit(layout, line, cut, whole, read, rules, false);
+  if (pieces.size() == 1 && rules.grey != nullptr) {
+    pieces = searchSplit(layout, line, cut, whole, read, rules, false, rules.grey, kGreyGain);
+  }
   // Only where no straight cut parts what the network reads as no glyph at all: a bent
   // cut takes an f's hook from an f the straight cuts part from its i well.
   if (pieces.size() > 1 || whole.best >= kBentBelow) return pieces;
-  return searchSplit(layout, line, cut, whole, read, rules, true);
+  return searchSplit(layout, line, cut, whole, read, rules, true, rules.grey);
 }
 
 std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& line,

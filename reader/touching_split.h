@@ -8,7 +8,10 @@
 // piece reads better than the whole did by a margin (a larger one for a cut through two
 // strokes, which is also how a ring is cut). The search is bounded: a limited number of
 // candidate columns per x-height of width and of pieces read, so a long merged word stays
-// fast.
+// fast. On a page of small text read enlarged, binarising runs letters a pixel apart
+// together through the light grey between them and their ink columns there are as heavy
+// as a stroke: where no such cut splits a cut, its columns are tried again weighed by
+// their grey (SplitRules::grey), where that join is thin.
 //
 // splitMarked: a cut with a mark stacked on it that reads as a glyph without one (li read
 // as h, ai as m) is tried in pieces with the mark, and splits when the piece under the
@@ -53,6 +56,10 @@ struct SplitRules {
   double alwaysTryWidth = 2.2;  // between the two only when read below sureReading
   double sureReading = 0.8;
   bool twoStrokeCuts = true;  // may cut at columns of two thin strokes when unsure
+  // The page's grey levels (paper 255), when it is small text read enlarged: where no cut
+  // at the ink's thin columns splits a cut, it is tried at the thin columns of its ink
+  // weighed by its darkness. Not owned; null: the ink's columns alone.
+  const GreyImage* grey = nullptr;
 };
 
 // The rules for a network of the general model (geometry among its inputs: a piece keeps

@@ -322,6 +322,86 @@ TEST(TouchingSplit, CutsThroughTwoStrokesOnlyWhenTheWholeIsDoubtedAndThePiecesMu
   }
 }
 
+// Two o-like glyphs 14 wide run together by binarisation through the 2 columns between
+// them, top to bottom, as small text read enlarged is: the page's grey there is `bridge`
+// (the glyphs' own ink 0). x-height 20.
+struct Bridged {
+  PageLayout layout;
+  GreyImage grey;
+};
+
+Bridged bridgedPair(int bridge) {
+  GreyImage ink(60, 60);
+  frame(ink, 10, 20, 14, 20);
+  frame(ink, 26, 20, 14, 20);
+  Bridged pair;
+  pair.grey = ink;
+  fill(ink, 24, 20, 2, 20);
+  for (int y = 20; y < 40; ++y) {
+    for (int x = 24; x < 26; ++x) pair.grey.set(x, y, static_cast<std::uint8_t>(bridge));
+  }
+  pair.layout = layoutPage(ink);
+  return pair;
+}
+
+// Reads a piece one glyph wide (give or take a column) as class 2 with `piece`, anything
+// else as class 0 with 0.2.
+struct PieceNetwork {
+  double piece = 0.9;
+  CutReading operator()(const GlyphCut& cut) {
+    CutReading reading;
+    const bool one = std::abs(cut.box.width() - 15) <= 1;
+    reading.classIndex = one ? 2 : 0;
+    reading.best = one ? piece : 0.2;
+    return reading;
+  }
+};
+
+TEST(TouchingSplit, GlyphsRunTogetherThroughLightGreyAreCutWhereTheGreyIsGiven) {
+  const struct {
+    const char* name;
+    int bridge;     // the grey between the glyphs
+    bool giveGrey;  // the rules hold the page's grey
+    double whole;   // how the whole reads
+    double piece;   // how each glyph alone reads
+    std::size_t pieces;
+  } cases[] = {
+      {"light grey between them", 200, true, 0.2, 0.9, 2},
+      {"without the grey: every column of the join is a full stroke", 200, false, 0.2, 0.9, 1},
+      {"ink as dark as the glyphs' joins them", 0, true, 0.2, 0.9, 1},
+      {"the pieces gain 0.07", 200, true, 0.75, 0.82, 2},
+      {"the pieces gain 0.03", 200, true, 0.77, 0.8, 1},
+      {"a whole read with confidence", 200, true, 0.85, 0.9, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bridged pair = bridgedPair(c.bridge);
+    ASSERT_EQ(pair.layout.lines.size(), 1u);
+    const LayoutLine& line = pair.layout.lines[0];
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    ASSERT_EQ(line.xHeight, 20);
+    SplitRules rules = generalSplitRules();
+    if (c.giveGrey) rules.grey = &pair.grey;
+    PieceNetwork network;
+    network.piece = c.piece;
+    CutReading whole;
+    whole.classIndex = 7;
+    whole.best = c.whole;
+    const std::vector<ReadCut> pieces =
+        splitTouching(pair.layout, line, line.glyphs[0], whole, std::ref(network), rules);
+    ASSERT_EQ(pieces.size(), c.pieces);
+    if (c.pieces == 1) {
+      EXPECT_EQ(pieces[0].reading.classIndex, 7);
+      continue;
+    }
+    EXPECT_EQ(pieces[0].cut.box.left, 10);
+    EXPECT_NEAR(pieces[0].cut.box.right, 25, 1);
+    EXPECT_EQ(pieces[1].cut.box.right, 40);
+    EXPECT_EQ(pieces[0].reading.classIndex, 2);
+    EXPECT_EQ(pieces[1].reading.classIndex, 2);
+  }
+}
+
 // An l touching a dotted i at the foot, the dot a mark stacked on the cut; x-height 20.
 struct MarkedPair {
   PageLayout layout;
@@ -444,6 +524,9 @@ TEST(SplitCandidates, AreThePiecesTheSearchReadsInItsOrder) {
   // Read beforehand, they leave the search nothing to read: the same pieces in the same
   // order, up to the search's bound (40 glyphs joined reach it), or none where the cut
   // stays whole unread.
+  const Bridged bridged = bridgedPair(200);
+  SplitRules greyRules = generalSplitRules();
+  greyRules.grey = &bridged.grey;
   const struct {
     const char* name;
     PageLayout layout;
@@ -458,6 +541,8 @@ TEST(SplitCandidates, AreThePiecesTheSearchReadsInItsOrder) {
       {"joined above and below, doubted", joinedAboveAndBelow(14), generalSplitRules(), 0.3},
       {"joined above and below, sure", joinedAboveAndBelow(14), generalSplitRules(), 0.9},
       {"a bar joined above and below", joinedAboveAndBelow(4), generalSplitRules(), 0.3},
+      {"run together through light grey", bridged.layout, greyRules, 0.2},
+      {"run together through light grey, sure", bridged.layout, greyRules, 0.9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
