@@ -158,27 +158,34 @@ __attribute__((target("avx"))) void denseSumsWide<4>(const double* w, int source
   _mm256_storeu_pd(sums[3] + 4, hi3);
 }
 
-// sparseSums over sizeof...(B) strips, every register of four sums spelled out by the
-// expansions so that all of them stay in registers across the loop.
+// sparseSums over sizeof...(B) strips for `rows` rows (row k's mask word at bits[k *
+// bitsStride], its sums at sums + at[k] * sumStride), every register of four sums spelled out
+// by the expansions so that all of them stay in registers across a row's loop.
 template <std::size_t... B>
 __attribute__((target("avx"))) void sparseSumsWide(const double* w, std::size_t stride,
-                                                   std::uint64_t bits, bool first, double* sums,
+                                                   const std::uint64_t* bits, int bitsStride,
+                                                   int rows, const int* at, int sumStride,
+                                                   bool first, double* sums,
                                                    std::index_sequence<B...>) {
-  __m256d lo[sizeof...(B)], hi[sizeof...(B)];
-  if (first) {
-    ((lo[B] = hi[B] = _mm256_setzero_pd()), ...);
-  } else {
-    ((lo[B] = _mm256_loadu_pd(sums + B * kSub), hi[B] = _mm256_loadu_pd(sums + B * kSub + 4)), ...);
-  }
   const double* strips[] = {(w + B * stride)...};
-  while (bits != 0) {
-    const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(bits)) * kSub;
-    bits &= bits - 1;
-    ((lo[B] = _mm256_add_pd(lo[B], _mm256_loadu_pd(strips[B] + i)),
-      hi[B] = _mm256_add_pd(hi[B], _mm256_loadu_pd(strips[B] + i + 4))),
-     ...);
+  for (int k = 0; k < rows; ++k) {
+    std::uint64_t word = bits[static_cast<std::size_t>(k) * bitsStride];
+    double* out = sums + static_cast<std::size_t>(at[k]) * sumStride;
+    __m256d lo[sizeof...(B)], hi[sizeof...(B)];
+    if (first) {
+      ((lo[B] = hi[B] = _mm256_setzero_pd()), ...);
+    } else {
+      ((lo[B] = _mm256_loadu_pd(out + B * kSub), hi[B] = _mm256_loadu_pd(out + B * kSub + 4)), ...);
+    }
+    while (word != 0) {
+      const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(word)) * kSub;
+      word &= word - 1;
+      ((lo[B] = _mm256_add_pd(lo[B], _mm256_loadu_pd(strips[B] + i)),
+        hi[B] = _mm256_add_pd(hi[B], _mm256_loadu_pd(strips[B] + i + 4))),
+       ...);
+    }
+    ((_mm256_storeu_pd(out + B * kSub, lo[B]), _mm256_storeu_pd(out + B * kSub + 4, hi[B])), ...);
   }
-  ((_mm256_storeu_pd(sums + B * kSub, lo[B]), _mm256_storeu_pd(sums + B * kSub + 4, hi[B])), ...);
 }
 
 // The logistic function of a row of `size` sums (`padded`, a multiple of 4, of them stored),
@@ -247,26 +254,34 @@ void denseGroup(bool wide, const double* w, int sources, const double* const* x,
   denseSums<R>(w, sources, x, sums);
 }
 
-void sparseGroup(bool wide, const double* w, std::size_t stride, int count, std::uint64_t bits,
+// The sparse sums of `rows` rows over `count` strips from w on and one chunk of sources.
+void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
+                 const std::uint64_t* bits, int bitsStride, int rows, const int* at, int sumStride,
                  bool first, double* sums) {
 #if QUILLMARK_BATCH_WIDE
   if (wide) {
+    const auto run = [&](auto strips) {
+      sparseSumsWide(w, stride, bits, bitsStride, rows, at, sumStride, first, sums, strips);
+    };
     switch (count) {
       case 5:
-        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<5>());
+        return run(std::make_index_sequence<5>());
       case 4:
-        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<4>());
+        return run(std::make_index_sequence<4>());
       case 3:
-        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<3>());
+        return run(std::make_index_sequence<3>());
       case 2:
-        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<2>());
+        return run(std::make_index_sequence<2>());
       default:
-        return sparseSumsWide(w, stride, bits, first, sums, std::make_index_sequence<1>());
+        return run(std::make_index_sequence<1>());
     }
   }
 #endif
   (void)wide;
-  sparseSums(w, stride, count, bits, first, sums);
+  for (int k = 0; k < rows; ++k) {
+    sparseSums(w, stride, count, bits[static_cast<std::size_t>(k) * bitsStride], first,
+               sums + static_cast<std::size_t>(at[k]) * sumStride);
+  }
 }
 
 // Calls f.template operator()<R> for the group size R at run time (1 to kGroup).
@@ -288,6 +303,13 @@ void withGroupSize(int rows, F&& f) {
   }
 }
 
+// The masks of rows of 0s and 1s (row r's words at bits + r x words) and which rows are such
+// rows, where they are known already.
+struct RowMasks {
+  const std::uint64_t* bits = nullptr;
+  const unsigned char* binary = nullptr;
+};
+
 // Scratch space of one evaluate call.
 struct Scratch {
   std::vector<double> sums;
@@ -297,9 +319,10 @@ struct Scratch {
 };
 
 // Activations and outputs of `rows` rows of one layer: x holds their inputs (rows of
-// xStride), out receives their outputs (rows of layer.size).
+// xStride), out receives their outputs (rows of layer.size). `known` holds the inputs' masks
+// if they were found before (one word per chunk of this layer's sources), or nothing.
 void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int xStride, int rows,
-                   double* out, Scratch& scratch) {
+                   const RowMasks& known, double* out, Scratch& scratch) {
   const int sumStride = layer.padded;
   std::vector<double>& sums = scratch.sums;
   sums.resize(static_cast<std::size_t>(rows) * sumStride);
@@ -314,7 +337,17 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
   dense.clear();
   for (int r = 0; r < rows; ++r) {
     std::uint64_t* rowBits = bits.data() + static_cast<std::size_t>(sparse.size()) * layer.chunks;
-    if (layer.finite && masksOf(wide, input(r), layer.sources, layer.chunks, rowBits)) {
+    bool binary;
+    if (!layer.finite) {
+      binary = false;
+    } else if (known.binary != nullptr) {
+      binary = known.binary[r] != 0;
+      const std::uint64_t* from = known.bits + static_cast<std::size_t>(r) * layer.chunks;
+      if (binary) std::copy(from, from + layer.chunks, rowBits);
+    } else {
+      binary = masksOf(wide, input(r), layer.sources, layer.chunks, rowBits);
+    }
+    if (binary) {
       sparse.push_back(r);
     } else {
       dense.push_back(r);
@@ -326,10 +359,9 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
     const int count = std::min(kWide, layer.strips - s);
     for (int c = 0; c < layer.chunks; ++c) {
       const double* w = layer.strip(s) + static_cast<std::size_t>(c) * kChunk * kSub;
-      for (std::size_t k = 0; k < sparse.size(); ++k) {
-        sparseGroup(wide, w, layer.stripLength(), count, bits[k * layer.chunks + c], c == 0,
-                    sumsOf(sparse[k]) + s * kSub);
-      }
+      sparseGroup(wide, w, layer.stripLength(), count, bits.data() + c, layer.chunks,
+                  static_cast<int>(sparse.size()), sparse.data(), sumStride, c == 0,
+                  sums.data() + s * kSub);
     }
   }
   // Dense rows a group at a time: a group's values stay in the nearest cache while the
@@ -368,9 +400,9 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
 }
 
 // `rows` rows of `inputs` inputs each through every layer into `outputs`, kBlock rows at a
-// time.
+// time; `masks` are the rows' masks, one word per chunk of the first layer's sources.
 void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wide, const double* in,
-                  int rows, double* outputs) {
+                  int rows, const RowMasks& masks, double* outputs) {
   const int last = static_cast<int>(layers.size()) - 1;
   std::vector<double> values[2];
   Scratch scratch;
@@ -385,7 +417,12 @@ void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wid
         values[l % 2].resize(static_cast<std::size_t>(count) * layer.size);
         out = values[l % 2].data();
       }
-      evaluateLayer(layer, wide, x, xStride, count, out, scratch);
+      RowMasks known;
+      if (l == 0) {
+        known.bits = masks.bits + static_cast<std::size_t>(b) * layer.chunks;
+        known.binary = masks.binary + b;
+      }
+      evaluateLayer(layer, wide, x, xStride, count, known, out, scratch);
       x = out;
       xStride = layer.size;
     }
@@ -396,10 +433,20 @@ void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wid
 // of 0s and 1s are known by the bits of their 1s: rows with the same bits differ at most in
 // the sign of a zero, which changes no sum (a sum that starts at +0 is never -0, and 0 x inf
 // is NaN either way), so they give the same outputs. Other rows must hold the same bytes.
-std::vector<int> firstOfKind(bool wide, const double* inputs, int inputCount, int rows) {
+// The rows' masks are kept for the first layer.
+struct Kinds {
+  std::vector<int> first;
+  std::vector<std::uint64_t> bits;
+  std::vector<unsigned char> binary;
+};
+
+Kinds firstOfKind(bool wide, const double* inputs, int inputCount, int rows) {
   const int words = std::max(1, (inputCount + kChunk - 1) / kChunk);
-  std::vector<std::uint64_t> bits(static_cast<std::size_t>(rows) * words);
-  std::vector<unsigned char> binary(rows);
+  Kinds kinds;
+  std::vector<std::uint64_t>& bits = kinds.bits;
+  std::vector<unsigned char>& binary = kinds.binary;
+  bits.resize(static_cast<std::size_t>(rows) * words);
+  binary.resize(rows);
   const auto row = [&](int r) { return inputs + static_cast<std::size_t>(r) * inputCount; };
   const auto bitsOf = [&](int r) { return bits.data() + static_cast<std::size_t>(r) * words; };
   const auto same = [&](int r, int o) {
@@ -407,7 +454,8 @@ std::vector<int> firstOfKind(bool wide, const double* inputs, int inputCount, in
     if (binary[r]) return std::equal(bitsOf(r), bitsOf(r) + words, bitsOf(o));
     return std::memcmp(row(r), row(o), sizeof(double) * inputCount) == 0;
   };
-  std::vector<int> first(rows);
+  std::vector<int>& first = kinds.first;
+  first.resize(rows);
   // Open addressing, at most half full.
   std::size_t slots = 2;
   while (slots < 2 * static_cast<std::size_t>(rows)) slots *= 2;
@@ -436,7 +484,7 @@ std::vector<int> firstOfKind(bool wide, const double* inputs, int inputCount, in
       }
     }
   }
-  return first;
+  return kinds;
 }
 
 }  // namespace
@@ -522,29 +570,40 @@ void BatchEvaluator::evaluate(const double* inputs, int rows, double* outputs) c
   const int outputCount = snapshot_->layers.back().size;
   // A page repeats its glyphs: rows of the same inputs are evaluated once, among kWindow rows
   // at a time so that the copies of the distinct ones stay small.
+  const int words = snapshot_->layers.front().chunks;
   std::vector<double> in, out;
+  std::vector<std::uint64_t> bits;
+  std::vector<unsigned char> binary;
   for (int start = 0; start < rows; start += kWindow) {
     const int count = std::min(kWindow, rows - start);
     const double* x = inputs + static_cast<std::size_t>(start) * inputCount;
     double* y = outputs + static_cast<std::size_t>(start) * outputCount;
-    const std::vector<int> first = firstOfKind(wide, x, inputCount, count);
+    const Kinds kinds = firstOfKind(wide, x, inputCount, count);
+    const std::vector<int>& first = kinds.first;
     std::vector<int> slot(count, -1);
     int distinct = 0;
     for (int r = 0; r < count; ++r) {
       if (first[r] == r) slot[r] = distinct++;
     }
     if (distinct == count) {
-      evaluateRows(snapshot_->layers, inputCount, wide, x, count, y);
+      evaluateRows(snapshot_->layers, inputCount, wide, x, count,
+                   RowMasks{kinds.bits.data(), kinds.binary.data()}, y);
       continue;
     }
     in.resize(static_cast<std::size_t>(distinct) * inputCount);
+    bits.resize(static_cast<std::size_t>(distinct) * words);
+    binary.resize(distinct);
     for (int r = 0; r < count; ++r) {
       if (slot[r] < 0) continue;
       std::copy_n(x + static_cast<std::size_t>(r) * inputCount, inputCount,
                   in.begin() + static_cast<std::size_t>(slot[r]) * inputCount);
+      std::copy_n(kinds.bits.begin() + static_cast<std::size_t>(r) * words, words,
+                  bits.begin() + static_cast<std::size_t>(slot[r]) * words);
+      binary[slot[r]] = kinds.binary[r];
     }
     out.resize(static_cast<std::size_t>(distinct) * outputCount);
-    evaluateRows(snapshot_->layers, inputCount, wide, in.data(), distinct, out.data());
+    evaluateRows(snapshot_->layers, inputCount, wide, in.data(), distinct,
+                 RowMasks{bits.data(), binary.data()}, out.data());
     for (int r = 0; r < count; ++r) {
       std::copy_n(out.begin() + static_cast<std::size_t>(slot[first[r]]) * outputCount, outputCount,
                   y + static_cast<std::size_t>(r) * outputCount);
