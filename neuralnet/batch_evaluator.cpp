@@ -34,7 +34,7 @@ namespace {
 constexpr int kSub = 8;
 constexpr int kWide = 5;
 constexpr int kChunk = 64;
-constexpr int kGroup = 4;
+constexpr int kGroup = 6;
 // Rows taken through all layers before the next ones: their values stay in the caches.
 constexpr int kBlock = 64;
 // Rows among which the same ones are found and evaluated once.
@@ -101,63 +101,41 @@ void sparseSums(const double* w, std::size_t stride, int count, std::uint64_t bi
 #if QUILLMARK_BATCH_WIDE
 // denseSums and sparseSums four lanes to a register: the same operations per lane. Raw
 // pointers only, so that nothing shared with plain x86-64 code gets compiled for AVX.
-template <int R>
+
+// denseSums for sizeof...(R) rows, every register of four sums spelled out by the expansions
+// so that all of them stay in registers across the loop (in arrays indexed by a loop, the
+// sums were written back to memory on every source).
+template <std::size_t... R>
 __attribute__((target("avx"))) void denseSumsWide(const double* w, int sources,
-                                                  const double* const* x, double* const* sums) {
-  __m256d lo[R], hi[R];
-  for (int r = 0; r < R; ++r) lo[r] = hi[r] = _mm256_setzero_pd();
+                                                  const double* const* x, double* const* sums,
+                                                  std::index_sequence<R...>) {
+  const double* rows[] = {x[R]...};
+  __m256d lo[sizeof...(R)], hi[sizeof...(R)];
+  ((lo[R] = hi[R] = _mm256_setzero_pd()), ...);
   for (int i = 0; i < sources; ++i, w += kSub) {
     const __m256d w0 = _mm256_loadu_pd(w);
     const __m256d w1 = _mm256_loadu_pd(w + 4);
-    for (int r = 0; r < R; ++r) {
-      const __m256d v = _mm256_broadcast_sd(x[r] + i);
-      lo[r] = _mm256_add_pd(lo[r], _mm256_mul_pd(w0, v));
-      hi[r] = _mm256_add_pd(hi[r], _mm256_mul_pd(w1, v));
-    }
+    __m256d v;
+    ((v = _mm256_broadcast_sd(rows[R] + i), lo[R] = _mm256_add_pd(lo[R], _mm256_mul_pd(w0, v)),
+      hi[R] = _mm256_add_pd(hi[R], _mm256_mul_pd(w1, v))),
+     ...);
   }
-  for (int r = 0; r < R; ++r) {
-    _mm256_storeu_pd(sums[r], lo[r]);
-    _mm256_storeu_pd(sums[r] + 4, hi[r]);
-  }
+  ((_mm256_storeu_pd(sums[R], lo[R]), _mm256_storeu_pd(sums[R] + 4, hi[R])), ...);
 }
 
-// denseSumsWide<4> with every sum in a register of its own: kept in arrays, the sums are
-// written back to memory on every source.
-template <>
-__attribute__((target("avx"))) void denseSumsWide<4>(const double* w, int sources,
-                                                     const double* const* x, double* const* sums) {
-  __m256d lo0 = _mm256_setzero_pd(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
-  __m256d lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
-  const double* x0 = x[0];
-  const double* x1 = x[1];
-  const double* x2 = x[2];
-  const double* x3 = x[3];
-  for (int i = 0; i < sources; ++i, w += kSub) {
-    const __m256d w0 = _mm256_loadu_pd(w);
-    const __m256d w1 = _mm256_loadu_pd(w + 4);
-    __m256d v = _mm256_broadcast_sd(x0 + i);
-    lo0 = _mm256_add_pd(lo0, _mm256_mul_pd(w0, v));
-    hi0 = _mm256_add_pd(hi0, _mm256_mul_pd(w1, v));
-    v = _mm256_broadcast_sd(x1 + i);
-    lo1 = _mm256_add_pd(lo1, _mm256_mul_pd(w0, v));
-    hi1 = _mm256_add_pd(hi1, _mm256_mul_pd(w1, v));
-    v = _mm256_broadcast_sd(x2 + i);
-    lo2 = _mm256_add_pd(lo2, _mm256_mul_pd(w0, v));
-    hi2 = _mm256_add_pd(hi2, _mm256_mul_pd(w1, v));
-    v = _mm256_broadcast_sd(x3 + i);
-    lo3 = _mm256_add_pd(lo3, _mm256_mul_pd(w0, v));
-    hi3 = _mm256_add_pd(hi3, _mm256_mul_pd(w1, v));
-  }
-  _mm256_storeu_pd(sums[0], lo0);
-  _mm256_storeu_pd(sums[0] + 4, hi0);
-  _mm256_storeu_pd(sums[1], lo1);
-  _mm256_storeu_pd(sums[1] + 4, hi1);
-  _mm256_storeu_pd(sums[2], lo2);
-  _mm256_storeu_pd(sums[2] + 4, hi2);
-  _mm256_storeu_pd(sums[3], lo3);
-  _mm256_storeu_pd(sums[3] + 4, hi3);
-}
+#endif
 
+// The weights the sparse sums take next: `strips` strips of `sources` sources from w on. They
+// are fetched into the second-nearest cache while the rows pass the current chunk (a layer
+// of 256 x 320 weights is larger than one core's cache, so each block of rows brings them in
+// from the shared cache again).
+struct Ahead {
+  const double* w = nullptr;
+  int strips = 0;
+  int sources = 0;
+};
+
+#if QUILLMARK_BATCH_WIDE
 // sparseSums over sizeof...(B) strips for `rows` rows (row k's mask word at bits[k *
 // bitsStride], its sums at sums + at[k] * sumStride), every register of four sums spelled out
 // by the expansions so that all of them stay in registers across a row's loop.
@@ -165,10 +143,17 @@ template <std::size_t... B>
 __attribute__((target("avx"))) void sparseSumsWide(const double* w, std::size_t stride,
                                                    const std::uint64_t* bits, int bitsStride,
                                                    int rows, const int* at, int sumStride,
-                                                   bool first, double* sums,
+                                                   bool first, double* sums, const Ahead& ahead,
                                                    std::index_sequence<B...>) {
   const double* strips[] = {(w + B * stride)...};
+  const int lines = ahead.strips * ahead.sources;
+  const int perRow = rows > 0 ? (lines + rows - 1) / rows : 0;
   for (int k = 0; k < rows; ++k) {
+    for (int j = k * perRow; j < std::min(lines, (k + 1) * perRow); ++j) {
+      _mm_prefetch(reinterpret_cast<const char*>(ahead.w + (j / ahead.sources) * stride +
+                                                 (j % ahead.sources) * kSub),
+                   _MM_HINT_T1);
+    }
     std::uint64_t word = bits[static_cast<std::size_t>(k) * bitsStride];
     double* out = sums + static_cast<std::size_t>(at[k]) * sumStride;
     __m256d lo[sizeof...(B)], hi[sizeof...(B)];
@@ -248,7 +233,7 @@ template <int R>
 void denseGroup(bool wide, const double* w, int sources, const double* const* x,
                 double* const* sums) {
 #if QUILLMARK_BATCH_WIDE
-  if (wide) return denseSumsWide<R>(w, sources, x, sums);
+  if (wide) return denseSumsWide(w, sources, x, sums, std::make_index_sequence<R>());
 #endif
   (void)wide;
   denseSums<R>(w, sources, x, sums);
@@ -257,11 +242,11 @@ void denseGroup(bool wide, const double* w, int sources, const double* const* x,
 // The sparse sums of `rows` rows over `count` strips from w on and one chunk of sources.
 void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
                  const std::uint64_t* bits, int bitsStride, int rows, const int* at, int sumStride,
-                 bool first, double* sums) {
+                 bool first, double* sums, const Ahead& ahead) {
 #if QUILLMARK_BATCH_WIDE
   if (wide) {
     const auto run = [&](auto strips) {
-      sparseSumsWide(w, stride, bits, bitsStride, rows, at, sumStride, first, sums, strips);
+      sparseSumsWide(w, stride, bits, bitsStride, rows, at, sumStride, first, sums, ahead, strips);
     };
     switch (count) {
       case 5:
@@ -278,6 +263,7 @@ void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
   }
 #endif
   (void)wide;
+  (void)ahead;
   for (int k = 0; k < rows; ++k) {
     sparseSums(w, stride, count, bits[static_cast<std::size_t>(k) * bitsStride], first,
                sums + static_cast<std::size_t>(at[k]) * sumStride);
@@ -288,6 +274,12 @@ void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
 template <typename F>
 void withGroupSize(int rows, F&& f) {
   switch (rows) {
+    case 6:
+      f(std::integral_constant<int, 6>());
+      break;
+    case 5:
+      f(std::integral_constant<int, 5>());
+      break;
     case 4:
       f(std::integral_constant<int, 4>());
       break;
@@ -312,22 +304,22 @@ struct RowMasks {
 
 // Scratch space of one evaluate call.
 struct Scratch {
-  std::vector<double> sums;
   std::vector<std::uint64_t> bits;
   std::vector<int> sparseRows;
   std::vector<int> denseRows;
 };
 
 // Activations and outputs of `rows` rows of one layer: x holds their inputs (rows of
-// xStride), out receives their outputs (rows of layer.size). `known` holds the inputs' masks
-// if they were found before (one word per chunk of this layer's sources), or nothing.
+// xStride), sums receives their activations (rows of layer.padded) and out their outputs
+// (rows of outStride); out may be sums, whose rows are then replaced by the outputs. `known` holds
+// the inputs' masks if they were found before (one word per chunk of this layer's sources), or
+// nothing.
 void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int xStride, int rows,
-                   const RowMasks& known, double* out, Scratch& scratch) {
+                   const RowMasks& known, double* sums, double* out, int outStride,
+                   Scratch& scratch) {
   const int sumStride = layer.padded;
-  std::vector<double>& sums = scratch.sums;
-  sums.resize(static_cast<std::size_t>(rows) * sumStride);
   const auto input = [&](int r) { return x + static_cast<std::size_t>(r) * xStride; };
-  const auto sumsOf = [&](int r) { return sums.data() + static_cast<std::size_t>(r) * sumStride; };
+  const auto sumsOf = [&](int r) { return sums + static_cast<std::size_t>(r) * sumStride; };
   // Rows of 0s and 1s take the sparse sums, the others the dense ones.
   std::vector<std::uint64_t>& bits = scratch.bits;
   bits.resize(static_cast<std::size_t>(rows) * layer.chunks);
@@ -354,14 +346,22 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
     }
   }
   // Sparse rows chunk by chunk of kWide strips: their weights stay in the nearest cache while
-  // the rows pass, and each row goes on from its sums of the chunks before.
+  // the rows pass, and each row goes on from its sums of the chunks before. The next chunk's
+  // weights are fetched meanwhile.
   for (int s = 0; s < layer.strips; s += kWide) {
     const int count = std::min(kWide, layer.strips - s);
     for (int c = 0; c < layer.chunks; ++c) {
       const double* w = layer.strip(s) + static_cast<std::size_t>(c) * kChunk * kSub;
+      Ahead ahead;
+      if (c + 1 < layer.chunks) {
+        ahead = Ahead{w + kChunk * kSub, count, std::min(kChunk, layer.sources - (c + 1) * kChunk)};
+      } else if (s + kWide < layer.strips) {
+        ahead = Ahead{layer.strip(s + kWide), std::min(kWide, layer.strips - s - kWide),
+                      std::min(kChunk, layer.sources)};
+      }
       sparseGroup(wide, w, layer.stripLength(), count, bits.data() + c, layer.chunks,
                   static_cast<int>(sparse.size()), sparse.data(), sumStride, c == 0,
-                  sums.data() + s * kSub);
+                  sums + s * kSub, ahead);
     }
   }
   // Dense rows a group at a time: a group's values stay in the nearest cache while the
@@ -384,7 +384,7 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
   const bool logistic = layer.function == sigmoid;
   for (int r = 0; r < rows; ++r) {
     double* a = sumsOf(r);
-    double* o = out + static_cast<std::size_t>(r) * layer.size;
+    double* o = out + static_cast<std::size_t>(r) * outStride;
 #if QUILLMARK_BATCH_WIDE
     if (wide && logistic) {
       logisticRowWide(a, layer.bias.data(), layer.size, sumStride, o);
@@ -404,6 +404,8 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
 void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wide, const double* in,
                   int rows, const RowMasks& masks, double* outputs) {
   const int last = static_cast<int>(layers.size()) - 1;
+  // A layer's outputs take the place of its sums, which are the next layer's inputs: two
+  // buffers, in turn.
   std::vector<double> values[2];
   Scratch scratch;
   for (int b = 0; b < rows; b += kBlock) {
@@ -412,19 +414,22 @@ void evaluateRows(const std::vector<PackedWeights>& layers, int inputs, bool wid
     int xStride = inputs;
     for (int l = 0; l <= last; ++l) {
       const PackedWeights& layer = layers[l];
+      std::vector<double>& sums = values[l % 2];
+      sums.resize(static_cast<std::size_t>(count) * layer.padded);
       double* out = outputs + static_cast<std::size_t>(b) * layer.size;
+      int outStride = layer.size;
       if (l < last) {
-        values[l % 2].resize(static_cast<std::size_t>(count) * layer.size);
-        out = values[l % 2].data();
+        out = sums.data();
+        outStride = layer.padded;
       }
       RowMasks known;
       if (l == 0) {
         known.bits = masks.bits + static_cast<std::size_t>(b) * layer.chunks;
         known.binary = masks.binary + b;
       }
-      evaluateLayer(layer, wide, x, xStride, count, known, out, scratch);
+      evaluateLayer(layer, wide, x, xStride, count, known, sums.data(), out, outStride, scratch);
       x = out;
-      xStride = layer.size;
+      xStride = outStride;
     }
   }
 }

@@ -117,6 +117,28 @@ Vector twinRowOf(int size, int r) {
   return in;
 }
 
+// Glyph-like rows of 1 and 0 (some -0), each different from every other, every seventh with
+// another value in it: rows that do not repeat fill blocks of rows of both kinds.
+Vector glyphRowOf(int size, int r) {
+  Vector in(size);
+  std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(r + 1);
+  for (int i = 0; i < size; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t k = state >> 28;
+    in[i] = k < 11 ? 1.0 : (k == 11 ? -0.0 : 0.0);
+  }
+  if (r % 7 == 3) in[(r * 13) % size] = 0.5;
+  return in;
+}
+
+// Rows of other values, each row different from every other: they all take the dense sums,
+// in groups of rows that share each weight they load.
+Vector distinctRowOf(int size, int r) {
+  Vector in(size);
+  for (int i = 0; i < size; ++i) in[i] = 0.01 * r + 0.125 * ((i * 5) % 13) - 0.75;
+  return in;
+}
+
 // Evaluates `rows` rows in one call and each row through the objects, and compares.
 void expectRowsLikeGetOutput(MultiLayerNetwork& net, int rows, const RowRule& rowRule = rowOf) {
   const BatchEvaluator evaluator(net);
@@ -241,6 +263,37 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
          return random;
        },
        signedZeroRowOf},
+      // Rows around the blocks of rows taken through the layers together and the groups of
+      // rows summed together, tails of strips and of four-lane registers, and repeated glyphs
+      // mixed with other rows, so that the distinct rows (and their masks) are gathered.
+      {"rows around the blocks",
+       {70, 12, 5},
+       {63, 64, 65, 127, 129, 191},
+       nullptr,
+       nullptr,
+       glyphRowOf},
+      {"dense rows around the groups",
+       {9, 17, 11, 5},
+       {5, 6, 7, 11, 12, 13, 70},
+       nullptr,
+       nullptr,
+       distinctRowOf},
+      {"strip and lane tails", {33, 21, 13}, {7, 97}, nullptr, nullptr, glyphRowOf},
+      {"repeated glyphs among other rows",
+       {129, 81, 7},
+       {300},
+       nullptr,
+       nullptr,
+       [](int size, int r) { return glyphRowOf(size, r % 97); }},
+      {"infinite weight from the inputs over several blocks",
+       {66, 17, 6},
+       {150},
+       nullptr,
+       [inf](int l, int i, int j, double random) {
+         if (l == 0 && i == 65 && j == 16) return inf;
+         return random;
+       },
+       glyphRowOf},
       // Infinite inputs: 0 x inf must stay NaN wherever getOutput gives it.
       {"infinite inputs",
        {66, 9, 4},
