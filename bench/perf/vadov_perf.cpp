@@ -105,7 +105,8 @@ double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int cou
 
 // Seconds per glyph of one BatchEvaluator call on a page of 1000 glyphs: all different
 // (glyph-like rows as makePairs makes them), or the 80 pairs' inputs over and over, as a
-// page repeats its letters.
+// page repeats its letters. The best of 100 calls: on a busy machine fewer leave the
+// figure to whichever call ran beside the least other work.
 double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, bool repeated,
                            double& checksum) {
   constexpr int kGlyphs = 1000;
@@ -124,7 +125,7 @@ double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, bo
   }
   std::vector<double> out(static_cast<std::size_t>(kGlyphs) * kOutputs);
   double best = 1e9;
-  for (int turn = 0; turn < 20; ++turn) {
+  for (int turn = 0; turn < 100; ++turn) {
     const Clock::time_point start = Clock::now();
     evaluator.evaluate(in.data(), kGlyphs, out.data());
     best = std::min(best, secondsSince(start) / kGlyphs);
@@ -146,7 +147,7 @@ double timeExpPerGlyph(double& checksum) {
   }
   std::vector<double> values(activations.size());
   double best = 1e9;
-  for (int turn = 0; turn < 10; ++turn) {
+  for (int turn = 0; turn < 50; ++turn) {
     const Clock::time_point start = Clock::now();
     for (std::size_t k = 0; k < activations.size(); ++k) values[k] = std::exp(-activations[k]);
     best = std::min(best, secondsSince(start) / kGlyphs);
