@@ -1,6 +1,7 @@
 #include "reader/page_layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -417,6 +418,129 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
   }
 }
 
+// The box of `c`'s ink shrunk to what its mask still holds; false when nothing is left.
+bool shrinkToInk(InkComponent& c) {
+  int left = c.width, top = c.height, right = -1, bottom = -1, pixels = 0;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if (!c.mask[static_cast<std::size_t>(y) * c.width + x]) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      ++pixels;
+    }
+  }
+  if (pixels == 0) return false;
+  InkComponent shrunk;
+  shrunk.left = c.left + left;
+  shrunk.top = c.top + top;
+  shrunk.width = right - left + 1;
+  shrunk.height = bottom - top + 1;
+  shrunk.pixels = pixels;
+  shrunk.mask.resize(static_cast<std::size_t>(shrunk.width) * shrunk.height);
+  for (int y = 0; y < shrunk.height; ++y) {
+    for (int x = 0; x < shrunk.width; ++x) {
+      shrunk.mask[static_cast<std::size_t>(y) * shrunk.width + x] =
+          c.mask[static_cast<std::size_t>(y + top) * c.width + x + left];
+    }
+  }
+  c = std::move(shrunk);
+  return true;
+}
+
+// The dot of an i run into the hook of an f before it ('first', 'office'): the i's stem
+// stands alone, x-height tall with a stem's narrow top and no mark above it, and its dot
+// is the end of the f's hook, so the cut between them gives the i the hook's tip and it
+// reads l. Where a neighbour's ink stands over the stem's top columns above the x-line,
+// no taller than half an x-height and clear of the stem by a pixel or more, it is taken
+// from the neighbour as the i's dot.
+void freeRunInDots(std::vector<InkComponent>& components, std::vector<LineBuild>& lines) {
+  for (LineBuild& line : lines) {
+    const int x = line.xHeight, b = line.baseline, stroke = line.stroke;
+    const std::vector<int> bodies = line.bodies;
+    for (int stemIndex : bodies) {
+      const InkComponent stem = components[stemIndex];
+      const int stemBottom = stem.top + stem.height;
+      if (4 * stem.width > 3 * x) continue;
+      if (std::abs(stem.top - (b - x)) > stroke || std::abs(stemBottom - b) > stroke) continue;
+      // Its top is a stem's (a serif's flag beside it at most), not an r's arm.
+      int topLeft = stem.width, topRight = -1;
+      for (int py = 0; py < std::min(stem.height, std::max(1, stroke)); ++py) {
+        for (int px = 0; px < stem.width; ++px) {
+          if (!stem.mask[static_cast<std::size_t>(py) * stem.width + px]) continue;
+          topLeft = std::min(topLeft, px), topRight = std::max(topRight, px);
+        }
+      }
+      if (topRight < 0 || 2 * (topRight - topLeft + 1) > 5 * std::max(1, stroke)) continue;
+      bool dotted = false;
+      for (int m : line.marks) {
+        const InkComponent& mark = components[m];
+        dotted =
+            dotted || (mark.top + mark.height <= stem.top && mark.left < stem.left + stem.width &&
+                       mark.left + mark.width > stem.left);
+      }
+      if (dotted) continue;
+      // The dot stands over the stem proper: its columns halfway down, serifs aside.
+      int midLeft = stem.width, midRight = -1;
+      const std::size_t middleRow = static_cast<std::size_t>(stem.height / 2) * stem.width;
+      for (int px = 0; px < stem.width; ++px) {
+        if (stem.mask[middleRow + px]) midLeft = std::min(midLeft, px), midRight = px;
+      }
+      if (midRight < 0 || midRight - midLeft > std::max(1, stroke)) continue;  // one stroke
+      const int x0 = stem.left + midLeft - 1, x1 = stem.left + midRight + 2;
+      const int bottom = stem.top - 1;  // a pixel's gap at least
+      const int top = std::max(0, stem.top - (x * 9) / 10);
+      for (int hookIndex : bodies) {
+        if (hookIndex == stemIndex) continue;
+        InkComponent& hook = components[hookIndex];
+        if (hook.left >= stem.left || hook.left + hook.width < x0 || hook.top >= bottom) continue;
+        // The hook's ink in the stem's columns above the gap, and none in the gap's row.
+        int dotTop = INT_MAX, dotBottom = -1, count = 0;
+        bool gapInked = false;
+        for (int py = hook.top; py < hook.top + hook.height; ++py) {
+          for (int px = std::max(x0, hook.left); px < std::min(x1, hook.left + hook.width); ++px) {
+            if (!hook.inkAt(px, py)) continue;
+            if (py >= bottom) {
+              gapInked = gapInked || py < stem.top;
+              continue;
+            }
+            if (py < top) continue;
+            dotTop = std::min(dotTop, py), dotBottom = std::max(dotBottom, py);
+            ++count;
+          }
+        }
+        if (gapInked || count < 2 || 2 * (dotBottom - dotTop + 1) > x) continue;
+        // Nothing but the f stands right against the stem's left: the stem of a broken a
+        // has its bowl there.
+        bool crowded = false;
+        for (int other : bodies) {
+          const InkComponent& o = components[other];
+          crowded = crowded || (other != stemIndex && other != hookIndex && o.left < stem.left &&
+                                o.left + o.width >= stem.left - 1 && o.top < stemBottom &&
+                                o.top + o.height > stem.top);
+        }
+        if (crowded) continue;
+        InkComponent dot;
+        dot.left = x0;
+        dot.top = dotTop;
+        dot.width = x1 - x0;
+        dot.height = dotBottom - dotTop + 1;
+        dot.mask.assign(static_cast<std::size_t>(dot.width) * dot.height, 0);
+        for (int py = dotTop; py <= dotBottom; ++py) {
+          for (int px = x0; px < x1; ++px) {
+            if (!hook.inkAt(px, py)) continue;
+            dot.mask[static_cast<std::size_t>(py - dotTop) * dot.width + (px - x0)] = 1;
+            hook.mask[static_cast<std::size_t>(py - hook.top) * hook.width + (px - hook.left)] = 0;
+          }
+        }
+        if (!shrinkToInk(dot) || !shrinkToInk(hook)) continue;
+        components.push_back(std::move(dot));
+        line.marks.push_back(static_cast<int>(components.size()) - 1);
+        break;
+      }
+    }
+  }
+}
+
 // Whether any ink of `a` lies within `reach` pixels (in x and in y) of ink of `b`.
 bool inkWithin(const InkComponent& a, const InkComponent& b, int reach) {
   if (a.left > b.left + b.width - 1 + reach || b.left > a.left + a.width - 1 + reach ||
@@ -687,6 +811,7 @@ PageLayout layoutComponents(std::vector<InkComponent> components) {
   demoteHangingLines(all, lines, marks);
   settleCapitalLines(lines);
   assignMarks(all, marks, lines);
+  freeRunInDots(layout.components, lines);
   std::sort(lines.begin(), lines.end(),
             [](const LineBuild& a, const LineBuild& b) { return a.box.top < b.box.top; });
   for (const LineBuild& build : lines) {

@@ -213,6 +213,38 @@ TEST(PageLayout, TheDotOfAnIRunIntoATallerLetterIsStackedOnIt) {
   EXPECT_EQ(hi.stacked.size(), 1u) << "the reader weighs the dot";
 }
 
+// 'fi' with the i's dot run into the f's hook: the dot is the i's, not the f's, so the
+// i is not read as an l with the hook's tip; an r after the f (its arm at the top) gets
+// nothing.
+TEST(PageLayout, TheDotOfAnIRunIntoAnFsHookIsTheIs) {
+  const struct {
+    const char* name;
+    bool armed;  // the letter after the f has an r's arm
+  } cases[] = {{"fi", false}, {"fr", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int b = kBaseline;
+    GreyImage page(300, 160);
+    int x = drawWords(page, 10, b, "oo ");
+    fill(page, x, b - 26, 3, 26);      // the f's stem
+    fill(page, x - 3, b - 20, 10, 3);  // its crossbar
+    fill(page, x, b - 28, 12, 3);      // its hook, on to over the next letter
+    const int stem = x + 10;
+    fill(page, stem, b - 20, 3, 20);  // the next letter's stem, 1 column past the bar
+    if (c.armed) fill(page, stem, b - 20, 8, 3);
+    if (!c.armed) fill(page, stem, b - 27, 3, 4);  // the dot, run into the hook's end
+    drawWords(page, stem + 14, b, "oo");
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::vector<GlyphCut>& glyphs = layout.lines[0].glyphs;
+    ASSERT_EQ(glyphs.size(), 6u);
+    const GlyphCut& f = glyphs[2];
+    const GlyphCut& next = glyphs[3];
+    EXPECT_EQ(next.parts.size(), c.armed ? 1u : 2u);
+    EXPECT_EQ(f.box.right <= stem, !c.armed) << "the f keeps no ink over the i";
+  }
+}
+
 TEST(PageLayout, APeriodInAWideCellOfBoldTypeIsKept) {
   // Strokes 5 thick; a period 6 across sits 12 columns from either neighbour, as in a
   // monospaced face, where it is no rounder against the strokes than a speck.
