@@ -30,6 +30,10 @@ bool toGrey(PIX* decoded, GreyImage& page) {
   PixPtr opaque(pixGetSpp(unmapped.get()) == 4 ? pixRemoveAlpha(unmapped.get())
                                                : pixClone(unmapped.get()));
   if (!opaque) return false;
+  if (pixGetDepth(opaque.get()) == 32) {  // straight to grey, as pixConvertTo8 would
+    page = rgbPixToGrey(opaque.get());
+    return !page.empty();
+  }
   PixPtr grey(pixConvertTo8(opaque.get(), 0));
   if (!grey || pixGetDepth(grey.get()) != 8 || pixGetColormap(grey.get()) != nullptr) return false;
   page = pixToGrey(grey.get());

@@ -99,6 +99,49 @@ Pix* inkToPix(const GreyImage& image) {
   return pix;
 }
 
+GreyImage rgbPixToGrey(Pix* pix) {
+  if (pixGetDepth(pix) != 32) return GreyImage();
+  // Each channel's share as Leptonica's float product, summed red, green, blue and rounded
+  // as it rounds them: a table lookup where it multiplies.
+  static const struct Shares {
+    float red[256], green[256], blue[256];
+    Shares() {
+      for (int v = 0; v < 256; ++v) {
+        red[v] = 0.3f * static_cast<float>(v);
+        green[v] = 0.5f * static_cast<float>(v);
+        blue[v] = 0.2f * static_cast<float>(v);
+      }
+    }
+  } shares;
+  const int width = pixGetWidth(pix);
+  const int height = pixGetHeight(pix);
+  GreyImage image(width, height);
+  const l_uint32* row = pixGetData(pix);
+  const int wpl = pixGetWpl(pix);
+  std::uint8_t* dst = image.data();
+  // A page is mostly runs of one colour: each run's level is worked out once.
+  const l_uint32 colourBits = ~(l_uint32{0xFF} << L_ALPHA_SHIFT);
+  for (int y = 0; y < height; ++y, row += wpl, dst += width) {
+    for (int x = 0; x < width;) {
+      const l_uint32 colour = row[x] & colourBits;
+      int end = x + 1;
+      // Four pixels a step while all four are the run's colour, then one at a time.
+      while (end + 4 <= width && (((row[end] ^ colour) | (row[end + 1] ^ colour) |
+                                   (row[end + 2] ^ colour) | (row[end + 3] ^ colour)) &
+                                  colourBits) == 0) {
+        end += 4;
+      }
+      while (end < width && (row[end] & colourBits) == colour) ++end;
+      const float sum = shares.red[(colour >> L_RED_SHIFT) & 0xFF] +
+                        shares.green[(colour >> L_GREEN_SHIFT) & 0xFF] +
+                        shares.blue[(colour >> L_BLUE_SHIFT) & 0xFF];
+      std::memset(dst + x, static_cast<int>(sum + 0.5), static_cast<std::size_t>(end - x));
+      x = end;
+    }
+  }
+  return image;
+}
+
 GreyImage pixToGrey(Pix* pix) {
   const int depth = pixGetDepth(pix);
   if (depth != 8 && depth != 1) return GreyImage();

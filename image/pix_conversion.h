@@ -22,6 +22,10 @@ Pix* greyToPix(const GreyImage& image);
 Pix* inkToPix(const GreyImage& image);
 // An 8-bit PIX's levels, or a 1-bit PIX as ink 0 on 255; empty for other depths.
 GreyImage pixToGrey(Pix* pix);
+// A 32-bit PIX's luminance, level for level what pixToGrey gives of Leptonica's
+// pixConvertTo8 of it (0.3 red, 0.5 green, 0.2 blue, its sums in its order), without the
+// 8-bit PIX between; the fourth byte of a pixel is ignored. Empty for other depths.
+GreyImage rgbPixToGrey(Pix* pix);
 // How many of an 8-bit PIX's pixels have each level, counting every `factor`-th pixel of
 // every `factor`-th row from the first: what Leptonica's pixGetGrayHistogram counts.
 // Empty for other depths.

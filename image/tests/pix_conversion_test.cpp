@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/pix_conversion.h"
@@ -89,6 +90,55 @@ TEST(PixConversionTest, PixBackToGreyGivesLevelsOrInkOnPaper) {
   PixPtr colour(pixCreate(5, 3, 32));
   ASSERT_TRUE(colour);
   EXPECT_TRUE(pixToGrey(colour.get()).empty());
+}
+
+// What the reading path made of a 32-bit page before: Leptonica's grey, then copied.
+GreyImage leptonicaGrey(PIX* rgb) {
+  PixPtr grey(pixConvertTo8(rgb, 0));
+  return grey ? pixToGrey(grey.get()) : GreyImage();
+}
+
+void expectSameLevels(const GreyImage& ours, const GreyImage& theirs, const char* what) {
+  ASSERT_EQ(ours.width(), theirs.width()) << what;
+  ASSERT_EQ(ours.height(), theirs.height()) << what;
+  std::size_t differ = 0;
+  const std::size_t size = static_cast<std::size_t>(ours.width()) * ours.height();
+  for (std::size_t i = 0; i < size; ++i) differ += ours.data()[i] != theirs.data()[i];
+  EXPECT_EQ(differ, 0u) << what;
+}
+
+TEST(PixConversionTest, RgbToGreyGivesLeptonicasLevelForEveryColour) {
+  // All 2^24 colours, each with another fourth byte, which must not count.
+  PixPtr every(pixCreate(4096, 4096, 32));
+  ASSERT_TRUE(every);
+  l_uint32* pixels = pixGetData(every.get());
+  for (std::uint32_t colour = 0; colour < (1u << 24); ++colour) {
+    pixels[colour] = (colour << 8) | ((colour * 37u) & 0xFF);
+  }
+  expectSameLevels(rgbPixToGrey(every.get()), leptonicaGrey(every.get()), "every colour");
+
+  // Runs of one colour broken at odd places, and a colour that differs only in its
+  // fourth byte, on sides around the word edges.
+  for (const auto& side : kSides) {
+    PixPtr page(pixCreate(side[0], side[1], 32));
+    ASSERT_TRUE(page);
+    std::uint32_t state = 99u + static_cast<std::uint32_t>(side[0]);
+    for (int y = 0; y < side[1]; ++y) {
+      for (int x = 0; x < side[0]; ++x) {
+        state = state * 1664525u + 1013904223u;
+        const l_uint32 colour = state % 5 == 0 ? state & 0xFFFFFF00u : 0xFFFFFF00u;
+        pixSetPixel(page.get(), x, y, colour | (state >> 28));
+      }
+    }
+    const std::string what = std::to_string(side[0]) + "x" + std::to_string(side[1]);
+    expectSameLevels(rgbPixToGrey(page.get()), leptonicaGrey(page.get()), what.c_str());
+  }
+
+  for (const int depth : {1, 8, 16, 24}) {
+    PixPtr other(pixCreate(5, 3, depth));
+    ASSERT_TRUE(other) << depth;
+    EXPECT_TRUE(rgbPixToGrey(other.get()).empty()) << depth;
+  }
 }
 
 TEST(PixConversionTest, HistogramCountsWhatLeptonicaCounts) {
