@@ -1,7 +1,7 @@
 // How `quillmark ocr -j N` shares its N threads: N in all work at once. N pages are read at a
 // time; fewer pages share the N among their glyphs; the network file is read by the threads
-// the first pages leave free, or, when they leave none, by the thread of one page that waits
-// for the network before it takes a page. Pure arithmetic; thread-safe.
+// the first pages leave free, or, when they leave none, by one thread in the place of a
+// page's, which waits for the network before it takes a page. Pure arithmetic; thread-safe.
 #ifndef QUILLMARK_CLI_JOB_THREADS_H_
 #define QUILLMARK_CLI_JOB_THREADS_H_
 
@@ -14,7 +14,7 @@ struct JobThreads {
   int pagesAtOnce = 1;       // pages read at once, a thread each
   int threadsAPage = 1;      // threads working on one page's glyphs, its own among them
   int networkReaders = 1;    // threads reading the network file, beside the pages' threads
-  bool holdOnePage = false;  // one page's thread waits for the network: it reads the file
+  bool holdOnePage = false;  // one page's thread waits while the network is read
 };
 
 // The share of `threads` (at least 1) for `pages` page arguments on a process that may run
