@@ -27,13 +27,17 @@ int medianOf(std::vector<int> values) {
 }
 
 // A grid or frame: far wider and taller than the text, its ink a thin share of its box;
-// a rule a few lines of text tall and thin.
+// a rule a few lines of text tall and thin; a solid block.
 bool isRuling(const InkComponent& c, int textHeight) {
   const long area = static_cast<long>(c.width) * c.height;
   const bool grid =
       c.width >= 3 * textHeight && c.height >= 2 * textHeight && 100L * c.pixels < 8 * area;
   const bool rule = c.height >= 3 * textHeight && 3 * c.width <= textHeight;
-  return grid || rule;
+  // A bar or panel with nothing on it (one with light text on it is a reversed block,
+  // whose letters leave more than a hundredth of it blank).
+  const bool solid =
+      c.width >= 3 * textHeight && c.height >= 3 * textHeight && 100L * c.pixels > 99 * area;
+  return grid || rule || solid;
 }
 
 // The component's mask as seen along rows (`across` false) or columns (true).

@@ -4,7 +4,8 @@
 // both would be read as one glyph. Long thin runs of ink (three text heights long or more,
 // a fifth of one thick or less: no letter's stroke is so, even a heading's) are erased
 // from their components, which are then split into what is left; a grid or frame whose
-// ink is a thin share of its box, and a thin rule a few text heights tall, are dropped.
+// ink is a thin share of its box, a thin rule a few text heights tall and a solid block
+// (a bar or panel with nothing on it), are dropped.
 // The text height is the median height of the page's components.
 //
 // Pure; thread-safe; throws only std::bad_alloc.

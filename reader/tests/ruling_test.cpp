@@ -71,6 +71,26 @@ TEST(Ruling, AGridAndAFrameAreDroppedWithTheirTextKept) {
   for (const InkComponent& c : kept) EXPECT_EQ(c.height, 20);
 }
 
+// A dark bar with nothing on it is no glyph; one with light letters on it is a reversed
+// block, left for the reading path to turn.
+TEST(Ruling, ASolidBarIsDroppedAndAReversedBlockKept) {
+  for (const bool lettered : {false, true}) {
+    SCOPED_TRACE(lettered ? "light letters on it" : "nothing on it");
+    GreyImage page(400, 160);
+    fill(page, 0, 0, 400, 70);
+    if (lettered) {
+      for (int i = 0; i < 5; ++i) {
+        for (int y = 25; y < 45; ++y) {
+          for (int x = 20 + 24 * i; x < 34 + 24 * i; ++x) page.set(x, y, 255);
+        }
+      }
+    }
+    for (int i = 0; i < 8; ++i) frame(page, 20 + 24 * i, 100, 14, 20);
+    const std::vector<InkComponent> kept = withoutRuling(findInkComponents(page));
+    EXPECT_EQ(kept.size(), lettered ? 9u : 8u);
+  }
+}
+
 TEST(Ruling, NothingToDoOnAnEmptyPage) {
   EXPECT_TRUE(withoutRuling({}).empty());
 }
