@@ -1,6 +1,7 @@
 #include "neuralnet/file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstddef>
@@ -69,6 +70,15 @@ constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 constexpr int kWindow = 32;
 constexpr std::size_t kRecordReach = kWindow + 8;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// A value that is not negative, negated when `negative` (0 gives -0, as negation does).
+double withSign(double value, bool negative) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits |= static_cast<std::uint64_t>(negative) << 63;
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
+}
 
 std::uint64_t eightCharacters(const char* p) {
   std::uint64_t word;
@@ -395,11 +405,13 @@ bool File::recordAtATime(std::size_t& at, int& source, int& destination, double&
     digits = digits * kExactPowersOfTen[fractionDigits] +
              digitsValue(eightCharacters(p + point + 1), fractionDigits);
   }
-  // At most 14 digits: an exact double, scaled as readPlainNumber scales it.
-  const double magnitude = static_cast<double>(digits);
+  // At most 14 digits: an exact double, scaled as readPlainNumber scales it (converted as a
+  // signed number, which needs no test of the top bit).
+  const double magnitude = static_cast<double>(static_cast<std::int64_t>(digits));
   double value =
       fractionDigits > 0 ? magnitude / kPowersOfTen[fractionDigits] : magnitude * kPowersOfTen[0];
-  if (negative) value = -value;
+  // The sign as a bit rather than a branch: signs come in no pattern a predictor can follow.
+  value = withSign(value, negative);
   source = static_cast<int>(digitsValue(eightCharacters(p), first));
   destination = static_cast<int>(digitsValue(eightCharacters(p + first + 1), second - first - 1));
   weight = value;
@@ -435,6 +447,20 @@ int File::readConnections(Connection* records, int capacity) {
   return count;
 }
 
+// One line at `at` that is one plain record ending in a line end: the record, and `at` moved
+// past the line end. False (and `at` left) for any other line.
+bool File::plainLine(std::size_t& at, Connection& connection) const {
+  std::size_t end = at;
+  if (!recordAtATime(end, connection.source, connection.destination, connection.weight) &&
+      (!readPlainLabel(end, connection.source) || !readPlainLabel(end, connection.destination) ||
+       !readPlainNumber(end, connection.weight))) {
+    return false;
+  }
+  if (end >= text_.size() || text_[end] != '\n') return false;
+  at = end + 1;
+  return true;
+}
+
 // Lines [begin, end) of the text, `begin` a line's start and `end` just after a line end:
 // line n of them handed to `record` as line firstLine + n. False at the first line that is
 // not one plain record (or that `record` refuses).
@@ -443,13 +469,7 @@ bool File::plainLines(std::size_t begin, std::size_t end, std::size_t firstLine,
   std::size_t line = firstLine;
   for (std::size_t at = begin; at < end; ++line) {
     Connection connection;
-    if (!recordAtATime(at, connection.source, connection.destination, connection.weight) &&
-        (!readPlainLabel(at, connection.source) || !readPlainLabel(at, connection.destination) ||
-         !readPlainNumber(at, connection.weight))) {
-      return false;
-    }
-    if (at >= end || text_[at] != '\n' || !record(line, connection)) return false;
-    ++at;
+    if (!plainLine(at, connection) || at > end || !record(line, connection)) return false;
   }
   return true;
 }
@@ -491,10 +511,11 @@ long long File::readPlainLines(
   std::size_t started = 1;
 #if QUILLMARK_READER_THREADS
   std::vector<std::thread> helpers;
+  helpers.reserve(runs);
   try {
     for (; started < runs; ++started) helpers.emplace_back(parse, started);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: this one reads the rest.
+  } catch (...) {
+    // Fewer threads than asked for (no thread, or no memory for one): this one reads the rest.
   }
 #endif
   for (std::size_t k = started; k < runs; ++k) parse(k);
@@ -515,6 +536,69 @@ long long File::readPlainLines(
   position_ = text_.size();  // where the reads leave a text whose last line they read
   endOfInput_ = true;
   return static_cast<long long>(lines);
+}
+
+std::size_t File::readPlainLinesAhead(
+    Connection* room, std::size_t limit,
+    const std::function<void(const Connection* records, std::size_t count)>& take) {
+  skipComments();  // what readConnection would skip first
+  if (failed_ || endOfInput_ || limit == 0) return 0;
+  const std::size_t begin = position_;
+  std::atomic<std::size_t> parsed{0};  // records in `room`, made known a run at a time
+  std::atomic<bool> finished{false};
+  std::atomic<bool> stop{false};  // the taker has given up
+  std::size_t stoppedAt = begin;  // the first line not parsed, known once `finished` is
+  const auto parse = [&] {
+    constexpr std::size_t kRun = 256;
+    std::size_t at = begin;
+    std::size_t count = 0;
+    while (count < limit && !stop.load(std::memory_order_relaxed) && plainLine(at, room[count])) {
+      if (++count % kRun == 0) parsed.store(count, std::memory_order_release);
+    }
+    stoppedAt = at;
+    parsed.store(count, std::memory_order_release);
+    finished.store(true, std::memory_order_release);
+  };
+#if QUILLMARK_READER_THREADS
+  // A short text is parsed here first: a thread would cost more than it saves.
+  constexpr std::size_t kLongText = std::size_t{64} << 10;
+  std::thread parser;
+  try {
+    if (text_.size() - begin >= kLongText) parser = std::thread(parse);
+  } catch (...) {
+    // No thread to be had: parsed below on this one.
+  }
+  // Stopped and joined however this call ends.
+  struct Join {
+    std::thread& thread;
+    std::atomic<bool>& stop;
+    ~Join() {
+      stop.store(true, std::memory_order_relaxed);
+      if (thread.joinable()) thread.join();
+    }
+  } join{parser, stop};
+  if (!parser.joinable()) parse();
+#else
+  parse();
+#endif
+  std::size_t handed = 0;
+  for (;;) {
+    const bool done = finished.load(std::memory_order_acquire);
+    const std::size_t ready = parsed.load(std::memory_order_acquire);
+    if (ready > handed) {
+      take(room + handed, ready - handed);
+      handed = ready;
+    } else if (done) {
+      break;
+    } else {
+#if QUILLMARK_READER_THREADS
+      std::this_thread::yield();
+#endif
+    }
+  }
+  position_ = stoppedAt;
+  skipBlanks();  // what reading the last record would have left
+  return handed;
 }
 
 bool File::readConnection(int& source, int& destination, double& weight) {

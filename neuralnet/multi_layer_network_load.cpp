@@ -199,6 +199,17 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
     }
   };
   if (connections) {
+    // The writer's lines are parsed on a second thread while the links are made here; whatever
+    // follows the first other line is walked as before.
+    if (capacity > 0) {
+      std::unique_ptr<File::Connection[]> room(new File::Connection[capacity]);  // not zeroed
+      file.readPlainLinesAhead(
+          room.get(), capacity, [&link](const File::Connection* records, std::size_t count) {
+            for (std::size_t r = 0; r < count; ++r) {
+              link(records[r].source, records[r].destination, records[r].weight);
+            }
+          });
+    }
     detail::walkConnections(file, [&link](int a, int b, double weight) {
       link(a, b, weight);
       return true;

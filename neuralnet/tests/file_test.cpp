@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -242,10 +243,20 @@ bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
   return true;
 }
 
-// The records of `file` as the network reader takes them: in bulk while it can, else one by
-// one, else field by field.
-std::vector<Record> readAsTheReaderDoes(vadov::File& file) {
+// The records of `file` as the network reader takes them: up to `ahead` of them parsed ahead
+// while they are taken, then in bulk while it can, else one by one, else field by field.
+std::vector<Record> readAsTheReaderDoes(vadov::File& file, std::size_t ahead = 0) {
   std::vector<Record> read;
+  if (ahead > 0) {
+    std::vector<vadov::File::Connection> room(ahead);
+    const std::size_t handed = file.readPlainLinesAhead(
+        room.data(), ahead, [&read](const vadov::File::Connection* records, std::size_t count) {
+          for (std::size_t i = 0; i < count; ++i) {
+            read.push_back({records[i].source, records[i].destination, records[i].weight});
+          }
+        });
+    EXPECT_EQ(handed, read.size());
+  }
   vadov::File::Connection batch[3];
   while (!file.eof()) {
     const int count = file.readConnections(batch, 3);
@@ -321,6 +332,54 @@ TEST_F(FileTest, RecordsReadInBulkGiveWhatTheFieldReadsGive) {
       const std::vector<records::Record> expected = records::readFieldByField(fields);
       EXPECT_GE(expected.size(), 8u);  // the records before the odd one at least
       EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(bulk), expected));
+      // Parsed ahead, all the way or for a few lines, then the rest as before.
+      for (std::size_t ahead : {std::size_t{3}, std::size_t{1000}}) {
+        vadov::File again;
+        again.open(path.c_str());
+        EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(again, ahead), expected))
+            << ahead << " ahead";
+      }
     }
   }
+}
+
+// A text long enough for the second thread: parsed ahead it gives what the field reads give,
+// whatever odd line comes where; a taker that throws stops the parsing and its exception
+// comes through.
+TEST_F(FileTest, LongTextsParsedAheadGiveWhatTheFieldReadsGive) {
+  std::string lines;
+  for (int n = 0; n < 6000; ++n) {
+    lines += std::to_string(n % 700) + "," + std::to_string(1000 + n / 700) + ",-0." +
+             std::to_string(n * 7919 % 100000) + "\n";
+  }
+  const char* const odd[] = {"", "3,1000,0.5 \n", "# note\n", "3,1000,1e-05\n", "3;1000;0.5\n"};
+  const std::size_t middle = lines.find('\n', lines.size() / 2) + 1;
+  for (const char* record : odd) {
+    for (std::size_t place : {std::size_t{0}, middle, lines.size()}) {
+      SCOPED_TRACE(testing::PrintToString(record) + " at " + std::to_string(place));
+      const std::string path = dir.file("long.txt");
+      vadov_test::writeFile(
+          path, "VADOV_FILE 1.0\n" + lines.substr(0, place) + record + lines.substr(place));
+      vadov::File fields;
+      fields.open(path.c_str());
+      const std::vector<records::Record> expected = records::readFieldByField(fields);
+      EXPECT_GE(expected.size(), 6000u);
+      vadov::File ahead;
+      ahead.open(path.c_str());
+      EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(ahead, 8000), expected));
+    }
+  }
+  const std::string path = dir.file("long.txt");
+  vadov_test::writeFile(path, "VADOV_FILE 1.0\n" + lines);
+  vadov::File file;
+  file.open(path.c_str());
+  std::vector<vadov::File::Connection> room(6000);
+  std::size_t taken = 0;
+  EXPECT_THROW(file.readPlainLinesAhead(room.data(), room.size(),
+                                        [&taken](const vadov::File::Connection*, std::size_t n) {
+                                          taken += n;
+                                          throw std::runtime_error("taker gives up");
+                                        }),
+               std::runtime_error);
+  EXPECT_GT(taken, 0u);
 }

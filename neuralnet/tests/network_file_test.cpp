@@ -580,3 +580,109 @@ TEST_F(NetworkFileTest, AWideNetworkReadsBackToTheSameFile) {
   loaded.save(again.c_str());
   EXPECT_EQ(readFile(again), readFile(path));
 }
+
+namespace longfile {
+
+// Every neuron's bias, source labels and weights (bits, so that -0 and NaN count), in list
+// order.
+std::vector<std::string> contentsOf(const MultiLayerNetwork& net) {
+  std::vector<std::string> contents;
+  for (int l = 1; l <= net.getLayerCount(); ++l) {
+    const vadov::Layer* layer = net.getLayer(l);
+    for (int n = 0; n < layer->getSize(); ++n) {
+      const vadov::Neuron* neuron = layer->getNeuron(n);
+      std::vector<int> labels;
+      std::vector<double> weights;
+      neuron->getWeights(labels, weights);
+      const double bias = static_cast<const vadov::SimpleNeuron*>(neuron)->getBias();
+      std::string text(reinterpret_cast<const char*>(&bias), sizeof bias);
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        text += std::to_string(labels[i]) + ':';
+        text.append(reinterpret_cast<const char*>(&weights[i]), sizeof(double));
+      }
+      contents.push_back(text);
+    }
+  }
+  return contents;
+}
+
+// The records of a file written by save, each written with blanks around its commas: a form
+// only the field reads take, so the whole file is read a field at a time.
+std::string spread(const std::string& text) {
+  const std::size_t records = text.find("Connections\n") + 12;
+  std::string out = text.substr(0, records);
+  for (std::size_t i = records; i < text.size(); ++i) {
+    if (text[i] == ',') {
+      out += " , ";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace longfile
+
+// A file long enough to be parsed on a second thread while its links are made reads as the
+// same file read a field at a time, whatever breaks the writer's lines wherever it comes: the
+// same network, or the same refusal.
+TEST_F(NetworkFileTest, ALongFileReadsAsItsRecordsReadOneAtATime) {
+  vadov::setRandomSeed(11);
+  TwoLayerNetwork net(128, 96, 16);  // 13,824 records, some 260 KB
+  net.connectLayer(0);
+  net.connectLayer(1);
+  const std::string path = dir.file("long.net");
+  net.save(path.c_str());
+  const std::string text = readFile(path);
+  const std::size_t records = text.find("Connections\n") + 12;
+  // Line starts of the records: after the first, in the middle and the last.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = records; at < text.size(); at = text.find('\n', at) + 1) {
+    starts.push_back(at);
+  }
+  struct Edit {
+    const char* what;
+    const char* line;  // put in before the record
+  };
+  const Edit edits[] = {
+      {"nothing", ""},
+      {"a blank line", "\n"},
+      {"a comment line", "# a note\n"},
+      {"a record ending in a carriage return", "5,1000,0.25\r\n"},
+      {"a record with an exponent", "6,1001,1e-07\n"},
+      {"a record with blanks before its line end", "7,1002,-0.5  \n"},
+      {"a record repeating a link", "0,1000,0.75\n"},
+      {"a record of a missing neuron", "200,1000,0.5\n"},
+      {"a record of no layer", "0,5000,0.5\n"},
+      {"a record between distant layers", "0,2000,0.5\n"},
+      {"a record cut short", "12,10"},
+  };
+  const std::size_t places[] = {starts[1], starts[starts.size() / 2], starts.back(), text.size()};
+  for (const Edit& edit : edits) {
+    for (std::size_t place : places) {
+      SCOPED_TRACE(std::string(edit.what) + " at " + std::to_string(place));
+      const std::string edited = text.substr(0, place) + edit.line + text.substr(place);
+      const std::string plainPath = dir.file("plain.net");
+      const std::string spreadPath = dir.file("spread.net");
+      writeFile(plainPath, edited);
+      writeFile(spreadPath, longfile::spread(edited));
+      std::string plainMessage;
+      std::string spreadMessage;
+      std::vector<std::string> plain;
+      std::vector<std::string> fields;
+      try {
+        plain = longfile::contentsOf(TwoLayerNetwork(plainPath.c_str()));
+      } catch (const vadov::Exception& e) {
+        plainMessage = e.getMessage();
+      }
+      try {
+        fields = longfile::contentsOf(TwoLayerNetwork(spreadPath.c_str()));
+      } catch (const vadov::Exception& e) {
+        spreadMessage = e.getMessage();
+      }
+      EXPECT_EQ(plainMessage, spreadMessage);
+      EXPECT_EQ(plain.size(), plainMessage.empty() ? 96u + 16u : 0u);
+      EXPECT_TRUE(plain == fields);
+    }
+  }
+}
