@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -539,34 +541,69 @@ long long File::readPlainLines(
 }
 
 std::size_t File::readPlainLinesAhead(
-    Connection* room, std::size_t limit,
     const std::function<void(const Connection* records, std::size_t count)>& take) {
   skipComments();  // what readConnection would skip first
-  if (failed_ || endOfInput_ || limit == 0) return 0;
+  if (failed_ || endOfInput_) return 0;
+  // Stretches of whole lines, parsed by whichever thread claims one next (in order); this
+  // thread hands them out in order, and parses the next unclaimed one rather than wait for
+  // one the other thread is still parsing: where the other thread gets no processor, this one
+  // does it all.
+  constexpr std::size_t kStretch = std::size_t{64} << 10;
   const std::size_t begin = position_;
-  std::atomic<std::size_t> parsed{0};  // records in `room`, made known a run at a time
-  std::atomic<bool> finished{false};
-  std::atomic<bool> stop{false};  // the taker has given up
-  std::size_t stoppedAt = begin;  // the first line not parsed, known once `finished` is
-  const auto parse = [&] {
-    constexpr std::size_t kRun = 256;
-    std::size_t at = begin;
-    std::size_t count = 0;
-    while (count < limit && !stop.load(std::memory_order_relaxed) && plainLine(at, room[count])) {
-      if (++count % kRun == 0) parsed.store(count, std::memory_order_release);
+  std::vector<std::size_t> starts{begin};
+  for (std::size_t at = begin + kStretch; at < text_.size(); at = starts.back() + kStretch) {
+    const std::size_t newline = text_.find('\n', at);
+    if (newline == std::string::npos || newline + 1 >= text_.size()) break;
+    starts.push_back(newline + 1);
+  }
+  starts.push_back(text_.size());
+  struct Stretch {
+    std::vector<Connection> records;
+    std::size_t stoppedAt = 0;  // where its first line that is not a plain record begins
+    std::atomic<bool> done{false};
+  };
+  const std::size_t stretches = starts.size() - 1;
+  std::unique_ptr<Stretch[]> parts(new Stretch[stretches]);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};  // a stretch ended early, or the taker threw
+  const auto parseInto = [&](std::size_t k, Stretch& part) {
+    std::size_t at = starts[k];
+    try {
+      part.records.reserve((starts[k + 1] - at) / 16 + 1);
+      Connection record;
+      std::size_t lineEnd = at;
+      while (at < starts[k + 1] && !stop.load(std::memory_order_relaxed) &&
+             plainLine(lineEnd, record)) {
+        part.records.push_back(record);
+        at = lineEnd;
+      }
+    } catch (...) {
+      // No room for the records: the record by record reads take them from here.
     }
-    stoppedAt = at;
-    parsed.store(count, std::memory_order_release);
-    finished.store(true, std::memory_order_release);
+    part.stoppedAt = at;
+  };
+  const auto parseOne = [&](std::size_t k) {
+    parseInto(k, parts[k]);
+    parts[k].done.store(true, std::memory_order_release);
+  };
+  // Claims the next stretch and parses it; false when none is left.
+  const auto parseNext = [&] {
+    const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= stretches) return false;
+    parseOne(k);
+    return true;
   };
 #if QUILLMARK_READER_THREADS
-  // A short text is parsed here first: a thread would cost more than it saves.
-  constexpr std::size_t kLongText = std::size_t{64} << 10;
   std::thread parser;
   try {
-    if (text_.size() - begin >= kLongText) parser = std::thread(parse);
+    if (stretches > 1) {
+      parser = std::thread([&] {
+        while (!stop.load(std::memory_order_relaxed) && parseNext()) {
+        }
+      });
+    }
   } catch (...) {
-    // No thread to be had: parsed below on this one.
+    // No thread to be had: this one parses every stretch.
   }
   // Stopped and joined however this call ends.
   struct Join {
@@ -577,26 +614,39 @@ std::size_t File::readPlainLinesAhead(
       if (thread.joinable()) thread.join();
     }
   } join{parser, stop};
-  if (!parser.joinable()) parse();
-#else
-  parse();
 #endif
   std::size_t handed = 0;
-  for (;;) {
-    const bool done = finished.load(std::memory_order_acquire);
-    const std::size_t ready = parsed.load(std::memory_order_acquire);
-    if (ready > handed) {
-      take(room + handed, ready - handed);
-      handed = ready;
-    } else if (done) {
-      break;
-    } else {
+  std::size_t at = begin;
+  Stretch spare;
+  for (std::size_t k = 0; k < stretches; ++k) {
+    Stretch* ready = &parts[k];
+    // The other thread's stretch, once this one has no other left to parse: waited for about as
+    // long as two stretches take, then parsed here too (the other thread may have lost its
+    // processor to another program).
+    auto since = std::chrono::steady_clock::now();
+    while (!ready->done.load(std::memory_order_acquire)) {
+      if (parseNext()) {
+        since = std::chrono::steady_clock::now();
+        continue;
+      }
+      if (std::chrono::steady_clock::now() - since > std::chrono::microseconds(200)) {
+        spare.records.clear();
+        parseInto(k, spare);
+        ready = &spare;
+        break;
+      }
 #if QUILLMARK_READER_THREADS
       std::this_thread::yield();
 #endif
     }
+    const Stretch& part = *ready;
+    if (!part.records.empty()) take(part.records.data(), part.records.size());
+    handed += part.records.size();
+    at = part.stoppedAt;
+    if (at != starts[k + 1]) break;
   }
-  position_ = stoppedAt;
+  stop.store(true, std::memory_order_relaxed);
+  position_ = at;
   skipBlanks();  // what reading the last record would have left
   return handed;
 }

@@ -161,6 +161,21 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
   std::size_t reserveBudget = 2 * capacity;
   std::vector<std::vector<unsigned char>> outputsReserved(layers + 1);
   for (int l = 0; l < layers; ++l) outputsReserved[l].assign(layers_[l]->getSize(), 0);
+  // The last link added at the end of its destination's list, so that the record after it in
+  // the writer's order (the same destination, the next source) needs no lookups: its labels
+  // split into the same layers and the next position, every check passes as it did, and no
+  // earlier link from that source can be there.
+  struct InOrder {
+    int source = -1;
+    int destination = -1;          // no label of a destination: none yet
+    int position = 0;              // the source's position in its layer
+    Neuron* const* row = nullptr;  // the sources' layer
+    int rowSize = 0;
+    unsigned char* reserved = nullptr;  // outputsReserved of that layer
+    int* highest = nullptr;             // highestSource of the destination
+    SimpleNeuron* to = nullptr;
+    std::size_t outputs = 0;  // the destination layer's size
+  } last;
   const auto link = [&](int a, int b, double weight) {
     int la = 0;
     int na = 0;
@@ -194,24 +209,47 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
       }
       highestSource[lb][nb] = na;
       to->appendLink(from, weight, linkBlock_);
+      last = {a,
+              b,
+              na,
+              sources[la].data(),
+              static_cast<int>(inputs),
+              outputsReserved[la].data(),
+              &highestSource[lb][nb],
+              to,
+              outputs};
     } else {
+      last.destination = -1;
       connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
     }
+  };
+  const auto linkNext = [&](int a, int b, double weight) {
+    const int na = last.position + 1;
+    if (b != last.destination || a != last.source + 1 || na >= last.rowSize) {
+      link(a, b, weight);
+      return;
+    }
+    Neuron* from = last.row[na];
+    if (!last.reserved[na] && reserveBudget >= last.outputs) {
+      from->reserveLinks(0, last.outputs);
+      reserveBudget -= last.outputs;
+      last.reserved[na] = 1;
+    }
+    *last.highest = na;
+    last.to->appendLink(from, weight, linkBlock_);
+    last.source = a;
+    last.position = na;
   };
   if (connections) {
     // The writer's lines are parsed on a second thread while the links are made here; whatever
     // follows the first other line is walked as before.
-    if (capacity > 0) {
-      std::unique_ptr<File::Connection[]> room(new File::Connection[capacity]);  // not zeroed
-      file.readPlainLinesAhead(
-          room.get(), capacity, [&link](const File::Connection* records, std::size_t count) {
-            for (std::size_t r = 0; r < count; ++r) {
-              link(records[r].source, records[r].destination, records[r].weight);
-            }
-          });
-    }
-    detail::walkConnections(file, [&link](int a, int b, double weight) {
-      link(a, b, weight);
+    file.readPlainLinesAhead([&linkNext](const File::Connection* records, std::size_t count) {
+      for (std::size_t r = 0; r < count; ++r) {
+        linkNext(records[r].source, records[r].destination, records[r].weight);
+      }
+    });
+    detail::walkConnections(file, [&linkNext](int a, int b, double weight) {
+      linkNext(a, b, weight);
       return true;
     });
   }

@@ -51,13 +51,20 @@ void Neuron::invalidateOutputCache() {
   // A stale neuron has only stale neurons downstream, so the walk stops here.
   if (!outputValid_) return;
   outputValid_ = false;
-  for (Link* link : outputLinks_) link->getDestination()->invalidateOutputCache();
+  // A stale neighbour needs no call: everything beyond it is stale already.
+  for (Link* link : outputLinks_) {
+    Neuron* destination = link->getDestination();
+    if (destination->outputValid_) destination->invalidateOutputCache();
+  }
 }
 
 void Neuron::invalidateErrorCache() {
   if (!errorValid_) return;
   errorValid_ = false;
-  for (Link* link : inputLinks_) link->getSource()->invalidateErrorCache();
+  for (Link* link : inputLinks_) {
+    Neuron* source = link->getSource();
+    if (source->errorValid_) source->invalidateErrorCache();
+  }
 }
 
 int Neuron::getWeights(std::vector<int>& labels, std::vector<double>& weights) const {

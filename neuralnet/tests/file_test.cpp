@@ -243,14 +243,13 @@ bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
   return true;
 }
 
-// The records of `file` as the network reader takes them: up to `ahead` of them parsed ahead
-// while they are taken, then in bulk while it can, else one by one, else field by field.
-std::vector<Record> readAsTheReaderDoes(vadov::File& file, std::size_t ahead = 0) {
+// The records of `file` as the network reader takes them: parsed ahead while they are taken
+// (if `ahead`), then in bulk while it can, else one by one, else field by field.
+std::vector<Record> readAsTheReaderDoes(vadov::File& file, bool ahead = false) {
   std::vector<Record> read;
-  if (ahead > 0) {
-    std::vector<vadov::File::Connection> room(ahead);
+  if (ahead) {
     const std::size_t handed = file.readPlainLinesAhead(
-        room.data(), ahead, [&read](const vadov::File::Connection* records, std::size_t count) {
+        [&read](const vadov::File::Connection* records, std::size_t count) {
           for (std::size_t i = 0; i < count; ++i) {
             read.push_back({records[i].source, records[i].destination, records[i].weight});
           }
@@ -332,13 +331,9 @@ TEST_F(FileTest, RecordsReadInBulkGiveWhatTheFieldReadsGive) {
       const std::vector<records::Record> expected = records::readFieldByField(fields);
       EXPECT_GE(expected.size(), 8u);  // the records before the odd one at least
       EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(bulk), expected));
-      // Parsed ahead, all the way or for a few lines, then the rest as before.
-      for (std::size_t ahead : {std::size_t{3}, std::size_t{1000}}) {
-        vadov::File again;
-        again.open(path.c_str());
-        EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(again, ahead), expected))
-            << ahead << " ahead";
-      }
+      vadov::File ahead;
+      ahead.open(path.c_str());
+      EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(ahead, true), expected));
     }
   }
 }
@@ -366,20 +361,18 @@ TEST_F(FileTest, LongTextsParsedAheadGiveWhatTheFieldReadsGive) {
       EXPECT_GE(expected.size(), 6000u);
       vadov::File ahead;
       ahead.open(path.c_str());
-      EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(ahead, 8000), expected));
+      EXPECT_TRUE(records::sameRecords(records::readAsTheReaderDoes(ahead, true), expected));
     }
   }
   const std::string path = dir.file("long.txt");
   vadov_test::writeFile(path, "VADOV_FILE 1.0\n" + lines);
   vadov::File file;
   file.open(path.c_str());
-  std::vector<vadov::File::Connection> room(6000);
   std::size_t taken = 0;
-  EXPECT_THROW(file.readPlainLinesAhead(room.data(), room.size(),
-                                        [&taken](const vadov::File::Connection*, std::size_t n) {
-                                          taken += n;
-                                          throw std::runtime_error("taker gives up");
-                                        }),
+  EXPECT_THROW(file.readPlainLinesAhead([&taken](const vadov::File::Connection*, std::size_t n) {
+    taken += n;
+    throw std::runtime_error("taker gives up");
+  }),
                std::runtime_error);
   EXPECT_GT(taken, 0u);
 }
