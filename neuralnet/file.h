@@ -58,10 +58,10 @@ class File {
   long long readPlainLines(int threads,
                            const std::function<bool(std::size_t line, const Connection&)>& record);
   // The lines readPlainLines takes, in order, handed to take(records, count) a run at a time
-  // while a second thread parses the lines ahead. Stops at the first line that is not one plain
-  // record ending in a line end and leaves the reader at that line, where the next reads find
-  // what reading the records one at a time would have left. Returns how many records were
-  // handed out. What `take` throws goes on once the second thread has stopped, the reader left
+  // while a second thread (for a long text) parses the lines ahead. Stops at the first line that is
+  // not one plain record ending in a line end and leaves the reader at that line, where the next
+  // reads find what reading the records one at a time would have left. Returns how many records
+  // were handed out. What `take` throws goes on once the second thread has stopped, the reader left
   // somewhere among the records.
   std::size_t readPlainLinesAhead(
       const std::function<void(const Connection* records, std::size_t count)>& take);

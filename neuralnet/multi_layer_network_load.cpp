@@ -166,11 +166,11 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
   // split into the same layers and the next position, every check passes as it did, and no
   // earlier link from that source can be there.
   struct InOrder {
-    int source = -1;
-    int destination = -1;          // no label of a destination: none yet
-    int position = 0;              // the source's position in its layer
-    Neuron* const* row = nullptr;  // the sources' layer
-    int rowSize = 0;
+    int source = 0;
+    int destination = 0;
+    int position = 0;                   // the source's position in its layer
+    Neuron* const* row = nullptr;       // the sources' layer
+    int rowSize = 0;                    // 0: no link to follow
     unsigned char* reserved = nullptr;  // outputsReserved of that layer
     int* highest = nullptr;             // highestSource of the destination
     SimpleNeuron* to = nullptr;
@@ -219,13 +219,14 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
               to,
               outputs};
     } else {
-      last.destination = -1;
+      last = InOrder();
       connect(la, na, nb, weight);  // replaces an earlier link, or refuses a bad position
     }
   };
   const auto linkNext = [&](int a, int b, double weight) {
     const int na = last.position + 1;
-    if (b != last.destination || a != last.source + 1 || na >= last.rowSize) {
+    if (na >= last.rowSize || b != last.destination ||
+        static_cast<long long>(a) != static_cast<long long>(last.source) + 1) {
       link(a, b, weight);
       return;
     }

@@ -281,6 +281,11 @@ TEST_F(NetworkFileTest, BadFilesAreRefusedWithTheirMessage) {
       {"no separators", id + twoLayers + "1 1000 0.25\n", invalidLayer},
       {"labels by another factor", id + "MAX_LAYER_SIZE 10\n" + twoLayers + "0,1000,0.5\n",
        invalidLayer},
+      {"a repeated link, then a next source of no destination",
+       id +
+           "INPUTS 3\nSIZE 2\nSIZE 1\nConnections\n0,1000,0.5\n1,1000,0.5\n0,1000,0.25\n2,-1,0.5\n",
+       invalidLayer},
+      {"a next source of no destination", id + twoLayers + "0,1000,0.5\n1,-1,0.5\n", invalidLayer},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("bad.net");
