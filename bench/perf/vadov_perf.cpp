@@ -241,11 +241,11 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Best of a few runs of `body` (seconds).
-double bestOf(int turns, const std::function<double()>& body) {
-  double best = 1e9;
-  for (int turn = 0; turn < turns; ++turn) best = std::min(best, body());
-  return best;
+// Every run's time of `body` (seconds), for the best and the middle one.
+std::vector<double> runsOf(int turns, const std::function<double()>& body) {
+  std::vector<double> runs;
+  for (int turn = 0; turn < turns; ++turn) runs.push_back(body());
+  return runs;
 }
 
 }  // namespace
@@ -326,12 +326,12 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("vadov_perf_" + std::to_string(::getpid()) + ".net");
-  const double writeSeconds = bestOf(7, [&] {
+  const std::vector<double> writes = runsOf(7, [&] {
     const Clock::time_point start = Clock::now();
     net->save(file.string().c_str());
     return secondsSince(start);
   });
-  const double readSeconds = bestOf(7, [&] {
+  const std::vector<double> reads = runsOf(7, [&] {
     const Clock::time_point start = Clock::now();
     vadov::TwoLayerNetwork loaded(file.string().c_str());
     const double seconds = secondsSince(start);
@@ -378,8 +378,12 @@ int main(int argc, char** argv) {
       " batch row against one glyph a call; median: the middle presentation of the same runs)\n");
   std::printf("fast and object path results identical: %s; 1 and 8 threads identical: %s\n",
               identical ? "yes" : "NO", threadsIdentical ? "yes" : "NO");
-  std::printf("network file (107,520 connections): read %.1f ms, write %.1f ms (best of 7)\n",
-              readSeconds * 1e3, writeSeconds * 1e3);
+  std::printf(
+      "network file (107,520 connections): read %.1f ms, write %.1f ms (best of 7; the middle "
+      "run %.1f and %.1f)\n",
+      *std::min_element(reads.begin(), reads.end()) * 1e3,
+      *std::min_element(writes.begin(), writes.end()) * 1e3, median(reads) * 1e3,
+      median(writes) * 1e3);
 
   if (!quick) {
     for (int threads : {8, 1}) {

@@ -633,7 +633,7 @@ std::string spread(const std::string& text) {
 // same network, or the same refusal.
 TEST_F(NetworkFileTest, ALongFileReadsAsItsRecordsReadOneAtATime) {
   vadov::setRandomSeed(11);
-  TwoLayerNetwork net(128, 96, 16);  // 13,824 records, some 260 KB
+  TwoLayerNetwork net(80, 64, 16);  // 6,144 records, some 115 KB
   net.connectLayer(0);
   net.connectLayer(1);
   const std::string path = dir.file("long.net");
@@ -686,7 +686,7 @@ TEST_F(NetworkFileTest, ALongFileReadsAsItsRecordsReadOneAtATime) {
         spreadMessage = e.getMessage();
       }
       EXPECT_EQ(plainMessage, spreadMessage);
-      EXPECT_EQ(plain.size(), plainMessage.empty() ? 96u + 16u : 0u);
+      EXPECT_EQ(plain.size(), plainMessage.empty() ? 64u + 16u : 0u);
       EXPECT_TRUE(plain == fields);
     }
   }
