@@ -116,17 +116,18 @@ struct ReadingBuffers {
 };
 
 // Whether a glyph read as `text` on a blurred page is an e whose bar faded: blur takes the
-// thin bar of an e first (in a serif face at 24 px it is hardly darker than the eye
-// above it), and the network reads what is left as a c, doubting (FreeSerif's and Nimbus
-// Roman's e read c 0.5-0.7 with e next at 0.4-0.5); a blurred c gains no bar, and reads
-// so with confidence. Chosen on the reading benchmark's blurred pages (a doubt under 0.8,
-// or an e next over 0.3, read some of C059's c as e).
-constexpr double kFadedBarDoubt = 0.7;
+// thin bar of an e first (in a serif face at 24 px it is hardly darker than the eye above
+// it) and never draws one into a c, so where the network can hardly tell the two apart
+// the e is the likelier. Only a near tie counts: a c read 0.1 to 0.3 ahead of an e is as
+// often a real c (C059's and URW Bookman's blurred c read so; taking every c under 0.7
+// with an e over 0.4 turned one real c in six of those it changed into an e).
+constexpr double kFadedBarTie = 0.1;
 constexpr double kFadedBarRunnerUp = 0.4;
 
 bool fadedBar(const std::string& text, const CutReading& reading, const GlyphModel& model) {
-  return text == "c" && reading.best < kFadedBarDoubt && reading.secondIndex >= 0 &&
-         reading.second > kFadedBarRunnerUp && model.classText(reading.secondIndex) == "e";
+  return text == "c" && reading.secondIndex >= 0 && reading.second > kFadedBarRunnerUp &&
+         reading.best - reading.second < kFadedBarTie &&
+         model.classText(reading.secondIndex) == "e";
 }
 
 // One line's glyphs as the model sees them, read in batches.

@@ -234,7 +234,7 @@ TEST_F(ReaderTest, AMarkOnALetterStaysWhenTheGlyphHasOne) {
   }
 }
 
-TEST(ReaderFadedBars, OnABlurredPageACDoubtedAgainstAnEIsAnE) {
+TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
   // Every glyph reads as `best` with `bestValue`, `next` after it with `nextValue`.
   struct Case {
     const char* name;
@@ -246,12 +246,13 @@ TEST(ReaderFadedBars, OnABlurredPageACDoubtedAgainstAnEIsAnE) {
     const char* text;
   };
   const Case cases[] = {
-      {"a doubted c, an e next, blurred", true, U'c', 0.6, U'e', 0.45, "eee ee\n"},
-      {"the same on a sharp page", false, U'c', 0.6, U'e', 0.45, "ccc cc\n"},
-      {"a confident c", true, U'c', 0.75, U'e', 0.45, "ccc cc\n"},
-      {"an e far behind", true, U'c', 0.6, U'e', 0.35, "ccc cc\n"},
-      {"an o next", true, U'c', 0.6, U'o', 0.45, "ccc cc\n"},
-      {"a doubted o, an e next", true, U'o', 0.6, U'e', 0.45, "ooo oo\n"},
+      {"a c and an e nearly tied, blurred", true, U'c', 0.55, U'e', 0.48, "eee ee\n"},
+      {"the same on a sharp page", false, U'c', 0.55, U'e', 0.48, "ccc cc\n"},
+      {"a c doubted but ahead", true, U'c', 0.6, U'e', 0.45, "ccc cc\n"},
+      {"a tie of two confident readings", true, U'c', 0.85, U'e', 0.8, "eee ee\n"},
+      {"a tie under the runner-up floor", true, U'c', 0.42, U'e', 0.38, "ccc cc\n"},
+      {"an o next", true, U'c', 0.55, U'o', 0.5, "ccc cc\n"},
+      {"a doubted o, an e next", true, U'o', 0.55, U'e', 0.5, "ooo oo\n"},
   };
   const GreyGridModel model;
   const int outputs = GreyGridModel::kClassCount;
