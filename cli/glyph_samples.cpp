@@ -35,23 +35,37 @@ struct Job {
   std::string error;
 };
 
+// A scan's blur, in pixels of spread, at `size` pixels per em: about a 24th of the size.
+double scanBlur(int size) {
+  return std::max(0.7, size / 24.0);
+}
+
+// Blurs `page` by `sigma` pixels, and mostly adds noise, as a soft scan does.
+void blurScan(GreyImage& page, SampleRandom& random, double sigma, double noiseChance) {
+  // Each pass spreads by about 0.7 pixels.
+  blur(page, std::max(1, static_cast<int>(std::lround(2 * sigma * sigma))));
+  if (random.chance(noiseChance)) addNoise(page, random.uniform(3, 18), random.next());
+}
+
 // Degrades `page` in place as one print-and-scan might; a quarter of the pages stay clean.
-void degradePage(GreyImage& page, SampleRandom& random, int size) {
-  if (random.chance(0.25)) return;
+// With `soft`, the page is always blurred, from half to one and a half times a scan's blur:
+// a blurred serif e keeps its thin bar only as a faint grey, which the network learns
+// apart from a c only where it has seen many of them.
+void degradePage(GreyImage& page, SampleRandom& random, int size, bool soft) {
+  if (!soft && random.chance(0.25)) return;
   if (random.chance(0.25)) {
     // Grey print on tinted or dull paper, down to about 80 levels between them.
     const int paper = 190 + random.below(66);
     setContrast(page, paper, random.below(std::max(1, paper - 80)));
   }
   if (random.chance(0.35)) applyGamma(page, random.uniform(0.6, 1.7));
-  const bool blurred = random.chance(0.25);
-  if (blurred) {
-    // Each pass spreads by about 0.7 pixels; a scan blurs about a 24th of the size.
-    const double sigma = random.uniform(0.5, 1.2) * std::max(0.7, size / 24.0);
-    blur(page, std::max(1, static_cast<int>(std::lround(2 * sigma * sigma))));
+  if (soft) {
+    blurScan(page, random, random.uniform(0.5, 1.5) * scanBlur(size), 0.8);
+  } else if (random.chance(0.25)) {
+    blurScan(page, random, random.uniform(0.5, 1.2) * scanBlur(size), 0.6);
+  } else if (random.chance(0.3)) {
+    addNoise(page, random.uniform(3, 18), random.next());
   }
-  // A blurred scan is mostly a noisy one too.
-  if (random.chance(blurred ? 0.6 : 0.3)) addNoise(page, random.uniform(3, 18), random.next());
   if (random.chance(0.25)) jpegRoundTrip(page, 25 + random.below(70));
   // Preparation turns the line back; the resampling stays (and glyphs it moved too far
   // from where they were drawn are left out).
@@ -147,7 +161,13 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     lines.push_back(std::move(prose));
   }
   if (options.lookalikeLength > 0) lines.push_back(lookalikeLine(random, options.lookalikeLength));
-  for (const std::string& line : lines) {
+  const std::size_t softFrom = lines.size();
+  if (options.degrade) {
+    for (int i = 0; i < options.softLines; ++i)
+      lines.push_back(proseLine(random, options.proseLength));
+  }
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const std::string& line = lines[l];
     TypesetStyle style;
     style.penOffset = random.uniform();
     if (options.degrade) {
@@ -168,7 +188,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     } else if (!typesetter.typeset({line}, style, page, job.error)) {
       return;
     }
-    if (options.degrade) degradePage(page.grey, random, job.size);
+    if (options.degrade) degradePage(page.grey, random, job.size, l >= softFrom);
     // Prepared and cut as the reading path prepares and cuts a page. Every ink pixel
     // belongs to the character that covered it most when drawn; a cut is paired with a
     // character when nearly all its ink is that character's and it holds most of that

@@ -27,7 +27,9 @@ struct SampleOptions {
   int proseLines = 2;       // per font and size, beside one line of every class
   int proseLength = 60;     // characters per prose line
   int lookalikeLength = 0;  // characters of a line of look-alikes (l I 1 | . , ' ...); 0: none
-  bool degrade = true;      // false: clean, hinted pages only
+  // Prose lines per font and size, beside those, always blurred as a soft scan (with `degrade`).
+  int softLines = 1;
+  bool degrade = true;  // false: clean, hinted pages only
   std::uint64_t seed = 1;
   int threads = 1;
   int validationEvery = 10;  // every n-th glyph (after shuffling) goes to validation; 0: none

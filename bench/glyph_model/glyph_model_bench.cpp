@@ -42,6 +42,7 @@ Tally measure(vadov::MultiLayerNetwork& net, const GreyGridModel& model, const s
   options.fonts = {font};
   options.sizes = sizes;
   options.proseLines = 4;
+  options.softLines = 0;  // the lines as every training line is degraded, no extra blurred ones
   options.degrade = degrade;
   options.seed = 987654321;
   options.validationEvery = 0;

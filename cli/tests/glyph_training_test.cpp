@@ -97,12 +97,41 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
   SampleCounts counts;
   std::string error;
   ASSERT_TRUE(makeGlyphSamples(other, model, training, validation, counts, error));
-  EXPECT_NE(pairsOf(training),
-            std::vector<vadov::Vector>(runs[0].begin(), runs[0].begin() + 2 * training.getSize()));
+  const std::vector<vadov::Vector> otherPairs = pairsOf(training);
+  const std::size_t compared = std::min(otherPairs.size(), runs[0].size());
+  EXPECT_NE(std::vector<vadov::Vector>(otherPairs.begin(), otherPairs.begin() + compared),
+            std::vector<vadov::Vector>(runs[0].begin(), runs[0].begin() + compared));
 
   other.fonts.push_back("/no/such/font.ttf");
   EXPECT_FALSE(makeGlyphSamples(other, model, training, validation, counts, error));
   EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
+}
+
+// Soft lines are prose drawn beside the other lines, always blurred, and only where the
+// pages are degraded at all: crisp pages (--clean) gain none.
+TEST(GlyphSamples, SoftLinesAddBlurredProseToDegradedPagesOnly) {
+  const reader::GreyGridModel model(16);
+  struct Case {
+    bool degrade;
+    int softLines;
+  };
+  const Case cases[] = {{true, 0}, {true, 2}, {false, 0}, {false, 2}};
+  int glyphs[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    SampleOptions options = smallOptions();
+    options.sizes = {24};
+    options.degrade = cases[i].degrade;
+    options.softLines = cases[i].softLines;
+    vadov::TrainingSet training(model.inputCount(), model.classCount());
+    vadov::TrainingSet validation(model.inputCount(), model.classCount());
+    SampleCounts counts;
+    std::string error;
+    ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts, error)) << error;
+    glyphs[i] = counts.glyphs;
+  }
+  // Two prose lines of 30 characters for each of the two fonts, most of them with ink.
+  EXPECT_GT(glyphs[1] - glyphs[0], 2 * 2 * 20);
+  EXPECT_EQ(glyphs[3], glyphs[2]);
 }
 
 int samplesOfClass(vadov::TrainingSet& set, char character) {
