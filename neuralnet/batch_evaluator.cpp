@@ -540,7 +540,7 @@ BatchEvaluator::BatchEvaluator(const detail::PackedNetwork& packed) {
       const int width = std::min(kSub, to.size - j0);
       double* strip = to.strip(s);
       for (int i = 0; i < to.sources; ++i) {
-        const double* run = from.links() + from.runStart(i, j0);
+        const double* run = from.run(i, j0);
         for (int q = 0; q < width; ++q) {
           strip[i * kSub + q] = run[q];
           to.finite = to.finite && std::isfinite(run[q]);

@@ -118,7 +118,7 @@ struct SumStrip {
     Pair acc[V];
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) acc[v] = broadcast(0.0);
-    const double* run = layer.links() + layer.runStart(0, j0);
+    const double* run = layer.stripStart(j0);
     for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
       const Pair x = broadcast(input[i]);
 #pragma GCC unroll 8
@@ -175,7 +175,7 @@ void errorSums(const PackedLayer& above, const double* err, int h, double* sums)
   for (int j0 = 0; j0 < above.size; j0 += PackedLayer::kStrip) {
     const int width = above.stripWidth(j0);
     const int lanes = above.size - j0 < width ? above.size - j0 : width;
-    const double* base = above.links() + above.runStart(h, j0);
+    const double* base = above.run(h, j0);
     const std::size_t next = 2 * static_cast<std::size_t>(width);  // one source further
     int q = 0;
     for (; q + 2 <= lanes; q += 2) {
@@ -230,7 +230,7 @@ struct UpdateStrips {
       }
       const Pair rate = broadcast(learningRate);
       const Pair alpha = broadcast(momentum);
-      double* run = layer.links() + layer.runStart(0, j0);
+      double* run = layer.stripStart(j0);
       for (int i = 0; i < layer.sources; ++i, run += 4 * V) {
         const Pair x = broadcast(input[i]);
         const Pair next = broadcast(S == Sweep::kUpdateThenSum ? nextInput[i] : 0.0);
@@ -308,9 +308,8 @@ void updateLayer(PackedLayer& layer, NeuronRange range, const double* input,
   if (wideLanes) {
     const double* coefficients = (Binary ? layer.errorRate : layer.error).data();
     for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
-      updateFullStripWide<Binary, S>(layer.links() + layer.runStart(0, j0), layer.sources,
-                                     coefficients + j0, input, nextInput, learningRate, momentum,
-                                     nextActivation + j0);
+      updateFullStripWide<Binary, S>(layer.stripStart(j0), layer.sources, coefficients + j0, input,
+                                     nextInput, learningRate, momentum, nextActivation + j0);
     }
   }
 #endif
@@ -395,7 +394,7 @@ void PackedNetwork::forwardRange(int l, const double* input, int slot, NeuronRan
 #if QUILLMARK_WIDE_LANES
   if (wideLanes) {
     for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
-      sumFullStripWide(layer.links() + layer.runStart(0, j0), layer.sources, in, activation + j0);
+      sumFullStripWide(layer.stripStart(j0), layer.sources, in, activation + j0);
     }
   }
 #endif

@@ -67,17 +67,28 @@ struct PackedLayer {
 
   double* links() { return storage.data() + offset; }
   const double* links() const { return storage.data() + offset; }
-  int stripWidth(int j0) const { return stride - j0 < kStrip ? stride - j0 : kStrip; }
-  // Start of source i's run in the strip beginning at neuron j0.
-  std::size_t runStart(int i, int j0) const {
-    return 2 * static_cast<std::size_t>(sources) * j0 +
-           2 * static_cast<std::size_t>(i) * stripWidth(j0);
+  // [strip] where each strip's links live while they are kept apart from `storage` (a
+  // training team's members each keep theirs in memory of their own); empty: in storage.
+  std::vector<double*> home;
+  double* stripStart(int j0) {
+    return home.empty() ? links() + 2 * static_cast<std::size_t>(sources) * j0 : home[j0 / kStrip];
   }
-  double& weight(int i, int j) { return links()[runStart(i, j - j % kStrip) + j % kStrip]; }
-  double weight(int i, int j) const { return links()[runStart(i, j - j % kStrip) + j % kStrip]; }
+  const double* stripStart(int j0) const {
+    return home.empty() ? links() + 2 * static_cast<std::size_t>(sources) * j0 : home[j0 / kStrip];
+  }
+  int stripWidth(int j0) const { return stride - j0 < kStrip ? stride - j0 : kStrip; }
+  // Source i's run in the strip beginning at neuron j0.
+  double* run(int i, int j0) {
+    return stripStart(j0) + 2 * static_cast<std::size_t>(i) * stripWidth(j0);
+  }
+  const double* run(int i, int j0) const {
+    return stripStart(j0) + 2 * static_cast<std::size_t>(i) * stripWidth(j0);
+  }
+  double& weight(int i, int j) { return run(i, j - j % kStrip)[j % kStrip]; }
+  double weight(int i, int j) const { return run(i, j - j % kStrip)[j % kStrip]; }
   double& previous(int i, int j) {
     const int j0 = j - j % kStrip;
-    return links()[runStart(i, j0) + stripWidth(j0) + j % kStrip];
+    return run(i, j0)[stripWidth(j0) + j % kStrip];
   }
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ std::atomic<double> trialFloor{0.05};
 std::atomic<std::vector<double>*> stepLog{nullptr};
 std::atomic<int> rebalanceSteps{256};
 CostHook costHook;
+HomeRefusal homeRefusal;
 std::atomic<std::vector<std::vector<std::vector<int>>>*> shareLog{nullptr};
 
 // A new share of a layer is taken only when it makes the slowest member this much faster:
@@ -363,6 +365,11 @@ CostHook setCostHook(CostHook hook) {
   return hook;
 }
 
+HomeRefusal setHomeRefusal(HomeRefusal refusal) {
+  std::swap(refusal, homeRefusal);
+  return refusal;
+}
+
 std::vector<std::vector<std::vector<int>>>* setShareLog(
     std::vector<std::vector<std::vector<int>>>* log) {
   return shareLog.exchange(log);
@@ -389,7 +396,7 @@ int teamSize(const PackedNetwork& packed, int requested) {
 
 struct TrainingTeam::Shared {
   // kPause: nothing, so that every member is done with the presentations before;
-  // kInstall: each member makes its copy of the rows above its new share.
+  // kInstall: each member makes its copies of the rows above its new share and of its strips.
   enum class Kind { kForward, kStep, kPause, kInstall, kStop };
   // Each on a line of its own: the caller writes one every presentation, while the members
   // read the other and, all the time, the fields below.
@@ -422,7 +429,12 @@ struct TrainingTeam::Shared {
     int recorded = 0;  // presentations, of which the latest kSamples are kept
   };
   std::vector<Timing> timing;
-  std::vector<unsigned char> moved;  // [member] its share of a layer with rows above changed
+  // [member][layer] the memory of its own where a member keeps its strips of the layer
+  // (PackedLayer::home), and the copies it makes when its shares change.
+  std::vector<std::vector<LineVector>> blocks;
+  std::vector<std::vector<LineVector>> fresh;
+  std::vector<unsigned char> relocated;  // [member] its share of some layer changed
+  std::vector<unsigned char> moved;      // [member] its share of a layer with rows above changed
   // The caller's, on a line of their own (it writes them every presentation).
   struct alignas(64) Pace {
     int sinceBalance = 0;       // presentations since the shares last followed the speeds
@@ -481,6 +493,7 @@ struct TrainingTeam::Shared {
     const int top = static_cast<int>(packed.layers.size()) - 1;
     if (job.kind == Kind::kPause) return;
     if (job.kind == Kind::kInstall) {
+      if (relocated[m]) buildHome(packed, m);
       if (moved[m]) {
         guarded([&] {
           for (int l = 0; l < top; ++l) rows[m][l] = packed.rowsAbove(l, mine[l]);
@@ -586,11 +599,110 @@ struct TrainingTeam::Shared {
     timing.assign(members > 1 ? members : 0, Timing());
     for (Timing& own : timing) own.samples.assign((phasesOf(layers) + 1) * Timing::kSamples, 0);
     moved.assign(members, 0);
+    blocks.assign(members, {});
+    fresh.assign(members, {});
+    relocated.assign(members, members > 1 ? 1 : 0);
     pace = Pace();
     if (members == 1) return;
     for (int m = 0; m < members; ++m) {
       for (int l = 0; l + 1 < layers; ++l) rows[m].push_back(packed.rowsAbove(l, ranges[m][l]));
     }
+  }
+
+  // Member m's strips of every layer copied into memory it allocates itself, from wherever
+  // they are now; they move there once every member has its copy (settleHomes). A member
+  // that cannot get the memory (or is refused it) makes none.
+  void buildHome(const PackedNetwork& packed, int m) {
+    const int layers = static_cast<int>(packed.layers.size());
+    std::vector<LineVector>& mineFresh = fresh[m];
+    mineFresh.clear();
+    if (homeRefusal && homeRefusal(m)) return;
+    try {
+      mineFresh.resize(layers);
+      for (int l = 0; l < layers; ++l) {
+        const PackedLayer& layer = packed.layers[l];
+        const NeuronRange range = ranges[m][l];
+        if (range.begin >= range.end) continue;
+        const std::size_t perNeuron = 2 * static_cast<std::size_t>(layer.sources);
+        const int end = range.end == layer.size ? layer.stride : range.end;
+        mineFresh[l].resize(perNeuron * (end - range.begin));
+        for (int j0 = range.begin; j0 < range.end; j0 += PackedLayer::kStrip) {
+          const double* from = layer.stripStart(j0);
+          std::copy(from, from + perNeuron * layer.stripWidth(j0),
+                    mineFresh[l].data() + perNeuron * (j0 - range.begin));
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      mineFresh.clear();
+    }
+  }
+
+  // The strips of every relocated member to the copies buildHome made. If one of them has
+  // none, every strip goes back to its layer's storage instead and every member tries again
+  // at the next change of shares: the strips are then either all in their owners' memory or
+  // all in storage, and no member's memory is freed while it holds another's strips. Only
+  // while no member works.
+  void settleHomes(PackedNetwork& packed) {
+    const int layers = static_cast<int>(packed.layers.size());
+    bool complete = true;
+    for (int m = 0; m < members; ++m) {
+      if (relocated[m] && static_cast<int>(fresh[m].size()) != layers) complete = false;
+    }
+    std::vector<std::vector<double*>> homes(layers);
+    if (complete) {
+      try {
+        for (int l = 0; l < layers; ++l) {
+          PackedLayer& layer = packed.layers[l];
+          if (!layer.home.empty()) {
+            homes[l] = layer.home;
+            continue;
+          }
+          const std::size_t perNeuron = 2 * static_cast<std::size_t>(layer.sources);
+          for (int j0 = 0; j0 < layer.size; j0 += PackedLayer::kStrip) {
+            homes[l].push_back(layer.links() + perNeuron * j0);
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        complete = false;
+      }
+    }
+    if (!complete) {
+      unhome(packed);
+      for (std::vector<LineVector>& copies : fresh) copies.clear();
+      std::fill(relocated.begin(), relocated.end(), 1);
+      return;
+    }
+    for (int l = 0; l < layers; ++l) {
+      const std::size_t perNeuron = 2 * static_cast<std::size_t>(packed.layers[l].sources);
+      for (int m = 0; m < members; ++m) {
+        if (!relocated[m]) continue;
+        for (int j0 = ranges[m][l].begin; j0 < ranges[m][l].end; j0 += PackedLayer::kStrip) {
+          homes[l][j0 / PackedLayer::kStrip] =
+              fresh[m][l].data() + perNeuron * (j0 - ranges[m][l].begin);
+        }
+      }
+      packed.layers[l].home.swap(homes[l]);
+    }
+    for (int m = 0; m < members; ++m) {
+      if (relocated[m]) blocks[m].swap(fresh[m]);
+      fresh[m].clear();
+      relocated[m] = 0;
+    }
+  }
+
+  // Every strip back into its layer's storage, where one member trains. Only while no member
+  // works.
+  void unhome(PackedNetwork& packed) {
+    for (PackedLayer& layer : packed.layers) {
+      if (layer.home.empty()) continue;
+      const std::size_t perNeuron = 2 * static_cast<std::size_t>(layer.sources);
+      for (int j0 = 0; j0 < layer.size; j0 += PackedLayer::kStrip) {
+        const double* from = layer.home[j0 / PackedLayer::kStrip];
+        std::copy(from, from + perNeuron * layer.stripWidth(j0), layer.links() + perNeuron * j0);
+      }
+      layer.home.clear();
+    }
+    for (std::vector<LineVector>& own : blocks) own.clear();
   }
 
   // New shares that follow each member's speed as timed since the last, layer by layer, where
@@ -650,6 +762,7 @@ struct TrainingTeam::Shared {
         const bool same =
             ranges[m][l].begin == before[m].begin && ranges[m][l].end == before[m].end;
         if (l + 1 < layers && !same) moved[m] = 1;
+        if (!same) relocated[m] = 1;
       }
     }
     return changed;
@@ -715,6 +828,22 @@ void TrainingTeam::startHelpers(int threads) {
   (void)threads;
 #endif
   shared.computeRanges(packed_);
+  install();
+}
+
+// Every member's copies for its shares (the rows above them, its strips in memory of its
+// own), then the strips moved there while every member waits.
+void TrainingTeam::install() {
+#if QUILLMARK_TRAINING_THREADS
+  Shared& shared = *shared_;
+  if (shared.members == 1) return;
+  Shared::Job& job = shared.post(Shared::Kind::kInstall);
+  shared.barrier.wait(0);
+  shared.run(packed_, job, 0);
+  shared.post(Shared::Kind::kPause);
+  shared.barrier.wait(0);  // every member has its copies
+  shared.settleHomes(packed_);
+#endif
 }
 
 void TrainingTeam::stopHelpers() {
@@ -728,6 +857,7 @@ void TrainingTeam::stopHelpers() {
   }
   shared.placement.end();
 #endif
+  shared.unhome(packed_);
   shared.members = 1;
   shared.computeRanges(packed_);
 }
@@ -862,9 +992,7 @@ void TrainingTeam::rebalance() {
   shared.barrier.wait(0);  // every member is done with every presentation so far
   if (!shared.plan(packed_)) return;
   if (auto* log = shareLog.load(std::memory_order_relaxed)) log->push_back(shared.neuronCounts());
-  Shared::Job& job = shared.post(Shared::Kind::kInstall);
-  shared.barrier.wait(0);
-  shared.run(packed_, job, 0);
+  install();
   if (shared.failed.load(std::memory_order_acquire)) std::rethrow_exception(shared.failure);
 #endif
 }

@@ -1,5 +1,7 @@
 // Threads that train one packed network together, each on its own neurons of every layer,
-// so that each keeps its share of the weights and previous changes in its own cache. For its
+// so that each keeps its share of the weights and previous changes in its own cache, in
+// memory it allocated itself (the layers' strips point there while the team has helpers, and
+// are copied back when they end). For its
 // hidden error sums each also keeps a copy of the links from its neurons to the layer above,
 // moved by the same operations as the originals, so that no thread reads memory another
 // writes within a presentation except the layers' values. Every neuron is computed by the
@@ -66,6 +68,13 @@ int setRebalancePresentations(int presentations);
 using CostHook = std::function<void(std::vector<std::vector<double>>& costs)>;
 CostHook setCostHook(CostHook hook);
 
+// Called on each member's thread as it copies its strips into memory of its own (whenever its
+// shares change); true makes it go without, as when the system has no memory left, and its
+// strips stay where they are. For tests; it must be safe to call from several threads at
+// once. An empty function (the default) refuses none. Returns the previous one.
+using HomeRefusal = std::function<bool(int member)>;
+HomeRefusal setHomeRefusal(HomeRefusal refusal);
+
 // Where teams record the neurons of each member in each layer ([member][layer]) whenever
 // their shares change, or null (the default); returns the previous log. For tests and
 // benchmarks, from one training at a time.
@@ -118,6 +127,7 @@ class TrainingTeam {
   void stopHelpers();
   void reconsider(double seconds);
   void rebalance();
+  void install();
 
   PackedNetwork& packed_;
   TeamChoice& choice_;

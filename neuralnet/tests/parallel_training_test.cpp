@@ -307,6 +307,33 @@ TEST_F(UnevenShares, TrainingStoppedAfterSharesChangedLeavesTheSameState) {
   }
 }
 
+// Members that cannot get memory of their own for their strips: the strips go back to their
+// layers' storage, or stay there, until a later change of shares moves them all. Refused at
+// every change, at some of them (members taking turns), or only for the caller.
+TEST_F(UnevenShares, MembersWithoutMemoryOfTheirOwnKeepTheResults) {
+  std::atomic<int> asked{0};
+  const struct {
+    const char* name;
+    std::function<bool(int)> refuse;
+  } refusals[] = {
+      {"every member, every time", [](int) { return true; }},
+      {"members in turn", [&](int m) { return (asked++ + m) % 3 == 0; }},
+      {"the caller only", [](int m) { return m == 0; }},
+  };
+  const Shape shapes[] = {{{20, 70, 30, 9}, 5, 4, 0.3, 0.5}, {{256, 320, 80}, 4, 2, 0.05, 0.5}};
+  for (const auto& refusal : refusals) {
+    const vadov::detail::HomeRefusal before = vadov::detail::setHomeRefusal(refusal.refuse);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(::testing::Message() << refusal.name << ", " << shape.sizes[0] << " inputs");
+      expectSameForEveryThreadCount(shape, [&] {
+        return std::make_unique<TrainingSet>(
+            makeSet(shape.sizes.front(), shape.sizes.back(), shape.pairs));
+      });
+    }
+    vadov::detail::setHomeRefusal(before);
+  }
+}
+
 double one(double);
 
 // An activation function that throws once a set has handed out some pairs.
