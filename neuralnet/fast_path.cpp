@@ -354,7 +354,7 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
         }
         const bool fused = next >= 0 && fits(next);
         team.step(desired[held].data(), input[held].data(), fused ? input[next].data() : nullptr,
-                  learningRate, momentum);
+                  fused ? desired[next].data() : nullptr, learningRate, momentum);
         trained = true;
         if (failure) std::rethrow_exception(failure);
         if (next < 0) break;

@@ -405,6 +405,7 @@ struct TrainingTeam::Shared {
     const double* input = nullptr;
     const double* desired = nullptr;
     const double* next = nullptr;
+    const double* nextDesired = nullptr;
     int slot = 0;  // kForward: the value set; kStep: packed.current
     double learningRate = 0.0;
     double momentum = 0.0;
@@ -560,6 +561,9 @@ struct TrainingTeam::Shared {
         meet();
         if (job.next && members > 1) {
           fetchAhead(packed.layers[l - 1].output[1 - c].data(), packed.layers[l - 1].size);
+          // Fetched now, while the values above are summed, rather than once the next
+          // presentation has begun.
+          if (l == top && job.nextDesired) fetchAhead(job.nextDesired, packed.layers[top].size);
         }
       }
       guarded([&] {
@@ -939,13 +943,14 @@ void TrainingTeam::forward(const double* input, int slot) {
 }
 
 void TrainingTeam::step(const double* desired, const double* input, const double* nextInput,
-                        double learningRate, double momentum) {
+                        const double* nextDesired, double learningRate, double momentum) {
   const auto begin = std::chrono::steady_clock::now();
   Shared& shared = *shared_;
   Shared::Job& job = shared.post(Shared::Kind::kStep);
   job.input = input;
   job.desired = desired;
   job.next = nextInput;
+  job.nextDesired = nextDesired;
   job.slot = packed_.current;
   job.learningRate = learningRate;
   job.momentum = momentum;

@@ -112,10 +112,11 @@ class TrainingTeam {
   void forward(const double* input, int slot);
   // The errors of the pair in hand (value set packed.current) and its update, as
   // PackedNetwork::computeErrors then update: with a nextInput, evaluated on the moved
-  // weights in the same sweep, the next pair becomes current. Members may still read
-  // `input` and `nextInput` until the next call: the caller must not change them before.
+  // weights in the same sweep, the next pair becomes current; `nextDesired` (or null) is its
+  // desired output, which the members fetch ahead. Members may still read `input`,
+  // `nextInput` and `nextDesired` until the next call: the caller must not change them before.
   void step(const double* desired, const double* input, const double* nextInput,
-            double learningRate, double momentum);
+            const double* nextDesired, double learningRate, double momentum);
   // Ends the helpers once they are done; the team has one member afterwards. Rethrows the
   // first exception a member met on the way (an activation function that threw) that step
   // has not rethrown yet.
