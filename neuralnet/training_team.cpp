@@ -136,6 +136,11 @@ class Barrier {
  public:
   static constexpr int kMaxMembers = kMaxTeamSize;
   static constexpr int kFlatMembers = 8;
+  static_assert(kFlatMembers <= 32, "arrivals seen in one word");
+
+  void wait(int m, const void* ahead = nullptr) {
+    wait(m, ahead, [](int) {});
+  }
 
   // Only while no member waits.
   void reset(int count) {
@@ -148,14 +153,16 @@ class Barrier {
   }
 
   // `ahead`, if any: a line the member reads once it leaves, fetched while it waits (in a
-  // small team).
-  void wait(int m, const void* ahead = nullptr) {
+  // small team); `arrived`, if any, is called once for every other member seen to have
+  // arrived while this one waits (in a small team), to fetch what that member has written.
+  template <typename Arrived>
+  void wait(int m, const void* ahead, Arrived&& arrived) {
     if (count_ <= 1) return;
     Member& me = members_[m];
     const unsigned target = 2u * ++me.passed;  // flag words count passes twice; bit 0: asleep
     if (count_ <= kFlatMembers) {
       if (me.arrived.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(me.arrived);
-      awaitAll(m, target, ahead);
+      awaitAll(m, target, ahead, arrived);
       return;
     }
     for (int round = 0, distance = 1; distance < count_; ++round, distance *= 2) {
@@ -186,13 +193,18 @@ class Barrier {
 
   // Until every other member's arrival word shows this pass: all words read at once, as each
   // is a transfer from another processor.
-  void awaitAll(int m, unsigned target, const void* ahead) {
+  template <typename Arrived>
+  void awaitAll(int m, unsigned target, const void* ahead, Arrived& arrived) {
+    unsigned seen = 1u << m;
     for (int spins = 0;; ++spins) {
       if (ahead) __builtin_prefetch(ahead);
       int late = -1;
       for (int other = 0; other < count_; ++other) {
-        if (other != m &&
-            !reached(members_[other].arrived.word.load(std::memory_order_acquire), target)) {
+        if (seen >> other & 1u) continue;
+        if (reached(members_[other].arrived.word.load(std::memory_order_acquire), target)) {
+          seen |= 1u << other;
+          arrived(other);
+        } else {
           late = other;
         }
       }
@@ -463,11 +475,19 @@ struct TrainingTeam::Shared {
     return job;
   }
 
-  void waitForPhase(int m) {
+  // Until every member is done with the phase; with `values` (of `layer`, stride doubles),
+  // each member's part of them is fetched as soon as that member is seen to be done.
+  void waitForPhase(int m, const double* values = nullptr, int layer = 0) {
 #if QUILLMARK_TRAINING_THREADS
-    barrier.wait(m);
+    barrier.wait(m, nullptr, [&](int other) {
+      if (!values) return;
+      const NeuronRange range = ranges[other][layer];
+      fetchAhead(values + range.begin, range.end - range.begin);
+    });
 #else
     (void)m;
+    (void)values;
+    (void)layer;
 #endif
   }
 
@@ -524,9 +544,10 @@ struct TrainingTeam::Shared {
       *sample = static_cast<std::uint32_t>(std::min<std::uint64_t>(spent, UINT32_MAX));
       sample += Timing::kSamples;
     };
-    const auto meet = [&] {
+    // With `values` of `layer`: fetched member by member as each is done.
+    const auto meet = [&](const double* values, int layer) {
       endPhase();
-      waitForPhase(m);
+      waitForPhase(m, values, layer);
       if (timed) since = ticks();
     };
     if (members == 1) {
@@ -549,7 +570,7 @@ struct TrainingTeam::Shared {
                                       job.momentum);
         });
         if (l > 0) {
-          meet();  // the next layer down sums over all of these errors
+          meet(packed.layers[l].error.data(), l);  // the next layer down sums over all of these
           fetchAhead(packed.layers[l].error.data(), packed.layers[l].size);
         }
       }
@@ -558,8 +579,9 @@ struct TrainingTeam::Shared {
     // the values below it, and for every read of its weights by the error sums.
     for (int l = 0; l <= top; ++l) {
       if (l > 0) {
-        meet();
-        if (job.next && members > 1) {
+        const bool evaluates = job.next && members > 1;
+        meet(evaluates ? packed.layers[l - 1].output[1 - c].data() : nullptr, l - 1);
+        if (evaluates) {
           fetchAhead(packed.layers[l - 1].output[1 - c].data(), packed.layers[l - 1].size);
           // Fetched now, while the values above are summed, rather than once the next
           // presentation has begun.
