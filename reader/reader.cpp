@@ -253,11 +253,34 @@ int readingEnlargement(const PageLayout& layout, double skewDegrees) {
 namespace {
 
 // The layout of `page` with its blocks of light text on dark turned dark on light first.
-PageLayout layoutTurningReversed(PreparedPage& page) {
+// A block's dark ground draws the page's threshold towards it, so the letters elsewhere
+// were cut too thin (an r lost its arm on a page with a dark panel): the page with its
+// blocks turned is prepared again, the second time from its own letters.
+// On a page read enlarged the blocks are those found at its own size (`found`, scaled):
+// the enlarged page's first binarisation, its threshold drawn the same way, can miss one.
+PageLayout layoutTurningReversed(PreparedPage& page, int enlargement,
+                                 std::vector<BlockBounds>& found) {
   PageLayout layout = layoutPage(page.ink);
-  const std::vector<BlockBounds> blocks = reversedBlocks(layout);
+  std::vector<BlockBounds> blocks;
+  if (enlargement > 1 && !found.empty()) {
+    for (const BlockBounds& b : found) {
+      blocks.push_back({b.left * enlargement, b.top * enlargement, b.right * enlargement,
+                        b.bottom * enlargement});
+    }
+  } else {
+    blocks = reversedBlocks(layout);
+    if (enlargement <= 1) found = blocks;
+  }
   if (blocks.empty()) return layout;
   invertBlocks(page, blocks);
+  PreparedPage again = preparePage(page.grey, enlargement);
+  if (!again.inverted && again.ink.width() == page.ink.width() &&
+      again.ink.height() == page.ink.height()) {
+    page.grey = std::move(again.grey);
+    page.ink = std::move(again.ink);
+    page.blurred = again.blurred;
+    page.skewDegrees += again.skewDegrees;
+  }
   return layoutPage(page.ink);
 }
 
@@ -266,14 +289,15 @@ PageLayout layoutTurningReversed(PreparedPage& page) {
 CutPage cutPage(const GreyImage& page) {
   CutPage cut;
   cut.prepared = preparePage(page);
-  cut.layout = layoutTurningReversed(cut.prepared);
+  std::vector<BlockBounds> blocks;
+  cut.layout = layoutTurningReversed(cut.prepared, 1, blocks);
   const int factor = readingEnlargement(cut.layout, cut.prepared.skewDegrees);
   if (factor <= 1) return cut;
   GreyImage enlarged = enlargePage(page, factor);
   if (enlarged.empty()) return cut;
   cut.large = preparePage(enlarged, factor);
   enlarged = GreyImage();
-  cut.largeLayout = layoutTurningReversed(cut.large);
+  cut.largeLayout = layoutTurningReversed(cut.large, factor, blocks);
   cut.enlargement = factor;
   return cut;
 }

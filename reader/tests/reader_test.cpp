@@ -192,6 +192,38 @@ TEST_F(ReaderTest, LightTextOnADarkPageReadsAsDarkOnLight) {
   EXPECT_EQ(reader.read(negative).text(), reader.read(page).text());
 }
 
+// A screenshot with a dark panel of light text (a terminal) under grey text whose
+// letters hang together by light grey (an r's thin arm): the panel's ground drew the
+// page's threshold towards it and the letters came apart; with the panel turned, the
+// page is binarised again from its own letters.
+TEST(ReaderPanels, ADarkPanelLeavesTheOtherLettersWhole) {
+  for (const bool panel : {false, true}) {
+    SCOPED_TRACE(panel ? "with a dark panel" : "alone");
+    GreyImage page(400, 240, 250);
+    const auto shade = [&page](int x, int y, int w, int h, int level) {
+      for (int r = y; r < y + h; ++r) {
+        for (int c = x; c < x + w; ++c) page.set(c, r, static_cast<std::uint8_t>(level));
+      }
+    };
+    for (int i = 0; i < 8; ++i) {  // halves 5 apart, bridged by light grey
+      const int x = 20 + 30 * i;
+      shade(x, 30, 4, 20, 90);
+      shade(x + 9, 30, 4, 20, 90);
+      shade(x + 4, 30, 5, 3, 160);
+    }
+    if (panel) {
+      shade(0, 120, 400, 120, 40);
+      for (int i = 0; i < 8; ++i) shade(20 + 30 * i, 160, 12, 20, 200);
+    }
+    const CutPage cut = cutPage(page);
+    ASSERT_EQ(cut.layout.lines.size(), panel ? 2u : 1u);
+    EXPECT_EQ(cut.layout.lines[0].glyphs.size(), 8u) << "each letter whole";
+    if (panel) {
+      EXPECT_EQ(cut.layout.lines[1].glyphs.size(), 8u) << "the panel's letters";
+    }
+  }
+}
+
 // A network stand-in that tells a glyph image with a blank row across its middle (a dot
 // above a letter) from one without: `withGap` and `solid` are the classes it reads them
 // as, the first with confidence 0.6, the second 0.9.
