@@ -2,7 +2,8 @@
 // a wide cell of its own (a monospaced face, or after a closing quote or bracket) can
 // leave a gap as wide as a space before it ('usual) .', 'simple :'); prose sets no space
 // there, so a word that is only such marks joins the word before it when the gap is no
-// wider than an x-height.
+// wider than an x-height. So does a word of quotes alone nearer the word before it than
+// the word after it (a closing quote after a one's wide cell: '5'11 "').
 //
 // Pure: changes only which words glyphs belong to; thread-safe; throws only
 // std::bad_alloc.

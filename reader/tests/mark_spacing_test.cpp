@@ -42,6 +42,10 @@ TEST(MarkSpacing, AWordOfStopsJoinsTheWordBefore) {
       {"notes[1] .txt", "notes[1] .txt"},  // a word that only starts with a stop
       {". starts", ". starts"},            // nothing before it
       {"a - b", "a - b"},                  // not a stop
+      {"5'11 \"_and", "5'11\" and"},       // a closing quote nearer the word before
+      {"x \" y", "x \" y"},                // as near both: as read
+      {"say_\" hi", "say \" hi"},          // an opening quote nearer the word after
+      {"end '", "end'"},                   // the line's last word
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read);
