@@ -70,8 +70,8 @@ CostHook setCostHook(CostHook hook);
 
 // Called on each member's thread as it copies its strips into memory of its own (whenever its
 // shares change); true makes it go without, as when the system has no memory left, and its
-// strips stay where they are. For tests; it must be safe to call from several threads at
-// once. An empty function (the default) refuses none. Returns the previous one.
+// strips stay where they are. For tests and benchmarks; it must be safe to call from several
+// threads at once. An empty function (the default) refuses none. Returns the previous one.
 using HomeRefusal = std::function<bool(int member)>;
 HomeRefusal setHomeRefusal(HomeRefusal refusal);
 
