@@ -13,6 +13,7 @@
 #include "reader/page_layout.h"
 #include "reader/reversed_text.h"
 #include "reader/slanted_gaps.h"
+#include "reader/text_columns.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
 
@@ -291,6 +292,7 @@ CutPage cutPage(const GreyImage& page) {
   cut.prepared = preparePage(page);
   std::vector<BlockBounds> blocks;
   cut.layout = layoutTurningReversed(cut.prepared, 1, blocks);
+  splitTextColumns(cut.layout);
   const int factor = readingEnlargement(cut.layout, cut.prepared.skewDegrees);
   if (factor <= 1) return cut;
   GreyImage enlarged = enlargePage(page, factor);
@@ -298,6 +300,7 @@ CutPage cutPage(const GreyImage& page) {
   cut.large = preparePage(enlarged, factor);
   enlarged = GreyImage();
   cut.largeLayout = layoutTurningReversed(cut.large, factor, blocks);
+  splitTextColumns(cut.largeLayout);
   cut.enlargement = factor;
   return cut;
 }
@@ -335,7 +338,9 @@ bool Reader::readFile(const std::string& path, std::vector<PageResult>& pages) c
 
 PageResult Reader::readPrepared(const PreparedPage& page, int index,
                                 const GlyphSink& onGlyph) const {
-  return readLayout(page, layoutPage(page.ink), index, onGlyph);
+  PageLayout layout = layoutPage(page.ink);
+  splitTextColumns(layout);
+  return readLayout(page, layout, index, onGlyph);
 }
 
 PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout, int index,
