@@ -242,6 +242,12 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
     last.position = na;
   };
   if (connections) {
+    // A hidden neuron's error goes stale as it first becomes a source, which walks the links
+    // into it; marked stale now, while it has none, the walk is spared. Those that become no
+    // source get back the valid mark they keep that way (below).
+    for (int l = 1; l < layers; ++l) {
+      for (Neuron* hidden : sources[l]) hidden->invalidateErrorCache();
+    }
     // The writer's lines are parsed on a second thread while the links are made here; whatever
     // follows the first other line is walked as before.
     file.readPlainLinesAhead([&linkNext](const File::Connection* records, std::size_t count) {
@@ -253,6 +259,12 @@ void MultiLayerNetwork::readFile(const char* fileName, int layerLimit,
       linkNext(a, b, weight);
       return true;
     });
+    // Without output links calculateError only marks the error valid.
+    for (int l = 1; l < layers; ++l) {
+      for (Neuron* hidden : sources[l]) {
+        if (hidden->getOutputCount() == 0) hidden->calculateError();
+      }
+    }
   }
   file.close();
 }
