@@ -22,7 +22,7 @@ constexpr float kLeastContrast = 32.0f;
 constexpr int kBackgroundTile = 24;
 // Skew corrections outside this range are not skew (or not found reliably).
 constexpr float kLeastSkew = 0.2f;
-constexpr float kMostSkew = 6.0f;
+constexpr float kMostSkew = 15.0f;
 constexpr float kLeastSkewConfidence = 2.0f;
 // A gap in small text is lighter than the ink either side by this much of the contrast
 // between paper and solid ink, and lies within this much of it from the paper (chosen on
@@ -51,7 +51,7 @@ constexpr float kBlurredGapLightness = 0.4f;
 // line of small text by a pixel.
 constexpr int kSkewSweepReduction = 4;
 constexpr int kSkewSearchReduction = 1;
-constexpr float kSkewSweepRange = 7.0f;
+constexpr float kSkewSweepRange = 16.0f;
 constexpr float kSkewSweepStep = 1.0f;
 constexpr float kSkewSearchPrecision = 0.01f;
 // Rotation interpolates, which blurs: hairlines fade below the threshold (an n falls

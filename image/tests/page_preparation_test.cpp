@@ -78,7 +78,7 @@ TEST(PagePreparation, TextOnDarkPaperThatIsMostOfThePageIsNotInverted) {
 
 TEST(PagePreparation, RotatesSkewAway) {
   const BoxRows rows;
-  for (double degrees : {-4.0, -1.0, 1.0, 3.0, 5.0}) {
+  for (double degrees : {-12.0, -4.0, -1.0, 1.0, 3.0, 5.0, 9.0}) {  // a photo is often turned more
     SCOPED_TRACE(degrees);
     const PreparedPage prepared = preparePage(rows.draw(degrees, 0, [](int, int) { return 255; }));
     EXPECT_NEAR(std::fabs(prepared.skewDegrees), std::fabs(degrees), 0.3);
