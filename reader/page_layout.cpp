@@ -168,8 +168,9 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
 
 // The bottoms that witness the baseline: glyphs that span the line's whole height
 // (brackets, parentheses, a slash) end at the descenders, and short marks (dashes,
-// quotes, an equals sign) float above the baseline, so neither votes when other glyphs
-// can; a short line of code such as 'f(x) = [x] + (y)' has more of them than letters.
+// quotes, an equals sign) float above the baseline, so neither votes when a third of the
+// glyphs or more are others; a short line of code such as 'f(x) = [x] + (y)' has more of
+// them than letters.
 std::vector<int> baselineWitnesses(const std::vector<InkComponent>& components,
                                    const LineBuild& line) {
   const int height = line.box.height();
@@ -182,7 +183,9 @@ std::vector<int> baselineWitnesses(const std::vector<InkComponent>& components,
     const bool spans = c.top <= line.box.top + slack && bottom >= line.box.bottom - slack;
     if (!spans && 10 * c.height >= 3 * height) witnesses.push_back(bottom);
   }
-  return witnesses.empty() ? all : witnesses;
+  // A few glyphs standing apart from the rest (the bar of a '!' on a line of capitals,
+  // all spanning it) witness nothing: a third of them at least.
+  return 3 * witnesses.size() < all.size() ? all : witnesses;
 }
 
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {

@@ -373,6 +373,22 @@ TEST(PageLayout, BracketsOutnumberingTheLettersLeaveTheBaselineWithThem) {
   }
 }
 
+// 'WARNING! HIGH': capitals span the line, and the bar of the '!' alone ends above the
+// baseline; it witnesses nothing.
+TEST(PageLayout, ALineOfCapitalsKeepsItsBaselineBesideAnExclamationMark) {
+  GreyImage page(420, 80);
+  const int b = 50;
+  int x = 10;
+  for (int i = 0; i < 7; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+  fill(page, x, b - 28, 4, 20);  // the bar
+  fill(page, x, b - 4, 4, 4);    // its dot
+  x += 16;
+  for (int i = 0; i < 4; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].baseline, b);
+}
+
 // A list's dash stands a monospaced cell and a space before its line, further out than
 // an x-height: it is kept, where a speck there is not.
 TEST(PageLayout, AListsDashWellBeforeItsLineIsKept) {
