@@ -619,6 +619,27 @@ std::size_t File::readPlainLinesAhead(
   std::size_t at = begin;
   Stretch spare;
   for (std::size_t k = 0; k < stretches; ++k) {
+    // The next stretch in order, when no thread has taken it yet: its records handed out a few
+    // at a time as they are parsed, while they are in the nearest cache.
+    std::size_t unclaimed = k;
+    if (next.compare_exchange_strong(unclaimed, k + 1, std::memory_order_relaxed)) {
+      constexpr int kBatch = 256;
+      Connection batch[kBatch];
+      int count = 0;
+      std::size_t lineEnd = at;
+      while (at < starts[k + 1] && plainLine(lineEnd, batch[count])) {
+        at = lineEnd;
+        if (++count == kBatch) {
+          take(batch, count);
+          handed += count;
+          count = 0;
+        }
+      }
+      if (count > 0) take(batch, count);
+      handed += count;
+      if (at != starts[k + 1]) break;
+      continue;
+    }
     Stretch* ready = &parts[k];
     // The other thread's stretch, once this one has no other left to parse: waited for about as
     // long as two stretches take, then parsed here too (the other thread may have lost its
