@@ -7,6 +7,7 @@
 
 #include "image/page_images.h"
 #include "reader/classic_glyph_model.h"
+#include "reader/faint_tails.h"
 #include "reader/figure_spacing.h"
 #include "reader/look_alikes.h"
 #include "reader/mark_spacing.h"
@@ -486,6 +487,11 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           read.reading.classIndex >= 0 ? model_.classText(read.reading.classIndex, view) : "~";
       glyph.confidence = clamp01(read.reading.best);
       glyph.margin = clamp01(read.reading.best - read.reading.second);
+      // Small text's comma whose tail the threshold dropped reads as a period.
+      if (enlargement > 1 && glyph.text == "." &&
+          faintTailBelow(page.grey, read.cut.box, enlargement)) {
+        glyph.text = ",";
+      }
       if (page.blurred && fadedBar(glyph.text, read.reading, model_)) {
         glyph.text = "e";  // with the e's own output, and no margin over the c
         glyph.confidence = clamp01(read.reading.second);

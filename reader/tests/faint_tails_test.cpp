@@ -1,0 +1,58 @@
+#include "reader/faint_tails.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace quillmark {
+namespace reader {
+namespace {
+
+// Pixels [x, x + w) x [y, y + h) of `page` at `level`.
+void paint(GreyImage& page, int x, int y, int w, int h, int level) {
+  for (int r = y; r < y + h; ++r) {
+    for (int c = x; c < x + w; ++c) page.set(c, r, static_cast<std::uint8_t>(level));
+  }
+}
+
+TEST(FaintTailBelow, FindsTheGreyOfACommasTailUnderItsHeadAndNothingUnderAPeriod) {
+  // A page read 3 times enlarged: a dot of ink 9 x 9 at (30, 30), level 40, its grey edge
+  // a page pixel (3 rows) under it at 200.
+  const Box dot{30, 30, 39, 39};
+  const struct {
+    const char* name;
+    int x, w;       // the columns of grey below the edge
+    int rowsBelow;  // from the dot's ink, in enlarged pixels: 3 is the second page pixel
+    int level;      // its grey
+    bool tail;
+  } cases[] = {
+      {"a tail of light grey in the dot's columns", 33, 3, 3, 215, true},
+      {"a tail as dark as the head", 30, 4, 3, 40, true},
+      {"a period: nothing past its grey edge", 33, 3, 3, 255, false},
+      {"paper all but white", 33, 3, 3, 245, false},
+      {"grey only beside the dot (a bracket's foot)", 24, 5, 3, 120, false},
+      {"grey in the dot's outer columns only (a brace's foot)", 30, 2, 3, 120, false},
+      {"grey a page pixel further down (the next line)", 33, 3, 6, 120, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(80, 80);
+    paint(page, 30, 30, 9, 9, 40);
+    paint(page, 30, 39, 9, 3, 200);
+    paint(page, c.x, dot.bottom + c.rowsBelow, c.w, 3, c.level);
+    EXPECT_EQ(faintTailBelow(page, dot, 3), c.tail);
+  }
+}
+
+TEST(FaintTailBelow, EmptyBoxesPaperAndTheImageEdgeHoldNoTail) {
+  GreyImage page(20, 20);
+  EXPECT_FALSE(faintTailBelow(page, Box{5, 5, 5, 9}, 2));  // empty
+  EXPECT_FALSE(faintTailBelow(page, Box{5, 5, 9, 9}, 2));  // paper: no contrast
+  paint(page, 5, 14, 4, 6, 0);
+  EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 20}, 2));  // below it, outside: white
+  EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 18}, 0));  // no enlargement
+}
+
+}  // namespace
+}  // namespace reader
+}  // namespace quillmark
