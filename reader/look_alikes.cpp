@@ -1,6 +1,7 @@
 #include "reader/look_alikes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,16 @@ bool holdsZeros(const std::vector<char>& read) {
 }
 
 // Whether the word is capitals with a zero among them and no other digit ('INV0ICE',
-// 'T0TAL', 'N0TE'): two capitals at least, so a code such as 'A0' or 'B0' stays.
+// 'T0TAL', 'N0TE', 'N0', '0K'): two capitals, or one that is no paper size's letter, so
+// 'A0' and 'B0' stay.
 bool isCapitalsWithZeros(const std::vector<char>& read) {
   std::size_t capitals = 0;
+  char capital = '\0';
   for (char c : read) {
     if (isLower(c) || (isDigit(c) && c != '0')) return false;
-    capitals += isUpper(c);
+    if (isUpper(c)) ++capitals, capital = c;
   }
-  return capitals >= 2;
+  return capitals >= 2 || (capitals == 1 && capital != 'A' && capital != 'B' && capital != 'C');
 }
 
 bool among(char c, const char* set) {
@@ -122,6 +125,10 @@ void settleWord(Word& word) {
     from = to + 1;
   }
   const bool hex = read.size() > 2 && read[0] == '0' && read[1] == 'x';  // '0x1f': as read
+  // An Irish name's O ('0'Brien').
+  if (read.size() >= 3 && read[0] == '0' && read[1] == '\'' && isUpper(read[2])) {
+    word.glyphs[0].text = std::string(1, read[0] = 'O');
+  }
   // A zero opening a word of lower case is a capital O ('0pen', '0ctober'); '0x1f', '0b10'
   // and '0o17' are numbers.
   if (read.size() >= 3 && read[0] == '0' && isLower(read[1]) && !among(read[1], "xbo")) {
@@ -233,6 +240,41 @@ void settleCase(Line& line) {
   }
 }
 
+// On a line with lower case, a letter read as one of kSameShapeInBothCases as tall as the
+// line's unmistakable capitals and a fifth taller than its x-height is a capital: a
+// monospaced O read as o ('open the file', 'oK').
+void settleTallLetters(Line& line) {
+  std::vector<int> capitals, ascenders;
+  for (const Word& word : line.words) {
+    for (const Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      if (among(c, kOnlyCapitals)) capitals.push_back(glyph.box.height());
+      if (c != '\0' && among(c, "bdhk")) ascenders.push_back(glyph.box.height());
+    }
+  }
+  if (line.xHeight <= 0) return;
+  // With no capital to measure by, a quarter taller than the x-height and no taller than
+  // the ascenders ('Open the file').
+  std::vector<int>& tall = capitals.empty() ? ascenders : capitals;
+  if (tall.empty()) return;
+  std::sort(tall.begin(), tall.end());
+  const int capital = tall[tall.size() / 2];
+  const int slack = std::max(1, capital / 12);
+  const int least = capitals.empty() ? (5 * line.xHeight + 3) / 4 : capital - slack;
+  for (Word& word : line.words) {
+    for (Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      const int height = glyph.box.height();
+      // Standing on the baseline: a merged pair with a descender ('ap' read w) is as tall.
+      const bool standing = std::abs(glyph.box.bottom - line.baseline) <= slack;
+      if (c != '\0' && among(c, kSameShapeInBothCases) && standing && height >= least &&
+          height <= capital + slack && 10 * height >= 12 * line.xHeight) {
+        glyph.text = std::string(1, static_cast<char>(c - 'a' + 'A'));
+      }
+    }
+  }
+}
+
 // In a word of capitals on a line with lower case ('INVoICE', 'vAT ID'), a letter read as
 // one of kSameShapeInBothCases as tall as the word's unmistakable capitals is a capital.
 void settleWordCase(Word& word) {
@@ -255,10 +297,11 @@ void settleWordCase(Word& word) {
 
 }  // namespace
 
-void settleLookAlikes(PageResult& page) {
+void settleLookAlikes(PageResult& page, bool smallType) {
   bool sentenceStart = true;
   for (Line& line : page.lines) {
     settleCase(line);
+    if (!smallType) settleTallLetters(line);
     for (Word& word : line.words) {
       settleWordCase(word);
       settleWord(word);

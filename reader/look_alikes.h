@@ -21,7 +21,9 @@ namespace reader {
 constexpr double kDoubtedMargin = 0.4;
 
 // Settles the l, I, 1, o, O and 0 of every word of `page`, its lines in reading order.
-void settleLookAlikes(PageResult& page);
+// `smallType`: the page was read enlarged, where letters run together and heights are a
+// few pixels; heights then make no capital on a line with lower case.
+void settleLookAlikes(PageResult& page, bool smallType = false);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -507,7 +507,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   }
   joinFigures(result);
   joinStops(result);
-  settleLookAlikes(result);
+  settleLookAlikes(result, enlargement > 1);
   settleBoxes(result);
   return result;
 }

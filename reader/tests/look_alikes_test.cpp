@@ -52,7 +52,8 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
       {"EBlTDA, VAT lD: XlV; Il ll lAb Al", "EBITDA, VAT ID: XIV; Il ll lAb AI"},
       {"All is well. All, Alll", "All is well. All, Alll"},                // a capital before ll
       {"INV0ICE T0TAL: L00K 0NE TOD0:", "INVOICE TOTAL: LOOK ONE TODO:"},  // zeros among capitals
-      {"A0 B0, N0. GB0123 C0 2 0K a0b", "A0 B0, N0. GB0123 C0 2 0K a0b"},  // codes stay
+      {"N0 0K G0 0'Brien", "NO OK GO O'Brien"},
+      {"A0 B0, C0 GB0123 2 a0b 0'", "A0 B0, C0 GB0123 2 a0b 0'"},  // codes stay
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -108,6 +109,7 @@ TEST(LookAlikes, AnLThatOpensAWordAloneOrASentenceBeforeAConsonantIsACapitalI) {
 PageResult pageOfHeights(const std::string& text, const std::string& tall, int xHeight) {
   PageResult page = pageOf(text, 0.8);
   page.lines[0].xHeight = xHeight;
+  page.lines[0].baseline = 100;
   for (Word& word : page.lines[0].words) {
     for (Glyph& glyph : word.glyphs) {
       const bool high = tall.find(glyph.text[0]) != std::string::npos;
@@ -129,8 +131,11 @@ TEST(LookAlikes, LettersAsTallAsTheLinesCapitalsAreCapitals) {
       {"lNvolcE", "lNvocE", 28, "INVOICE"},                    // its bars are capitals too
       {"SOUP of the day", "SOUPfthd", 20, "SOUP of the day"},  // the lower case is shorter
       {"Tower Ocean", "TO", 20, "Tower Ocean"},
-      {"zoo cows", "", 20, "zoo cows"},       // no capital to measure by
-      {"Tall sOx", "Tllsx", 20, "Tall sOx"},  // a line with lower case: as read
+      {"zoo cows", "", 20, "zoo cows"},                // no capital to measure by
+      {"Tall sox", "Tll", 20, "Tall sox"},             // a line with lower case: as read
+      {"Tall sOx", "Tllsx", 20, "Tall SOX"},           // but for letters as tall as its capitals
+      {"open the desk", "ohdk", 20, "Open the desk"},  // or as its ascenders
+      {"open the desk", "hdk", 20, "open the desk"},
       // a word of capitals on a line with lower case: its tall letters alike in both cases
       {"the vAT and INVoICE KxA", "thdvATINVoICEKA", 20, "the VAT and INVOICE KxA"},
   };
@@ -140,6 +145,16 @@ TEST(LookAlikes, LettersAsTallAsTheLinesCapitalsAreCapitals) {
     settleLookAlikes(page);
     EXPECT_EQ(textOf(page), c.settled);
   }
+}
+
+// A pair run together with a descender ('ap' read w) is as tall as a capital but hangs
+// below the baseline: no capital.
+TEST(LookAlikes, AGlyphBelowTheBaselineIsNoCapital) {
+  PageResult page = pageOfHeights("The map", "Th", 20);
+  page.lines[0].words[1].glyphs[1].text = "w";
+  page.lines[0].words[1].glyphs[1].box = Box{0, 80, 10, 108};
+  settleLookAlikes(page);
+  EXPECT_EQ(textOf(page), "The mwp");
 }
 
 TEST(LookAlikes, OnlyGlyphTextsChange) {
