@@ -23,7 +23,8 @@ class MultiLayerNetwork : public Network {
  public:
   // A network of `inputs` input neurons and no further layer.
   explicit MultiLayerNetwork(int inputs);
-  // Reads a network file.
+  // Reads a network file. On Linux a file longer than 64 KB is parsed with the help of one
+  // more thread for the length of the call; the network is the same as on one.
   explicit MultiLayerNetwork(const char* fileName);
   ~MultiLayerNetwork() override;
 
