@@ -11,6 +11,10 @@ namespace {
 // (chosen on the reading benchmark's pages scaled to half size: a tail is 0.06 to 0.2 of
 // it, the paper under a period none).
 constexpr double kTailDarkness = 0.08;
+// The neighbours a dot is measured against: so many each side, at least so many tenths
+// of an x-height tall (letters and figures, not marks).
+constexpr std::size_t kNeighbours = 3;
+constexpr int kNeighbourHeight = 6;
 
 }  // namespace
 
@@ -31,6 +35,27 @@ bool faintTailBelow(const GreyImage& grey, const Box& dot, int enlargement) {
     }
   }
   return false;
+}
+
+bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int baseline,
+                             int xHeight, int enlargement) {
+  if (dot >= boxes.size() || enlargement < 1) return false;
+  const auto hangsBelow = [&](int bottom) {
+    return 2 * (boxes[dot].bottom - bottom) > enlargement;
+  };
+  if (!hangsBelow(baseline)) return false;
+  std::vector<int> bottoms;
+  const auto add = [&](std::size_t i) {
+    if (10 * boxes[i].height() >= kNeighbourHeight * xHeight) bottoms.push_back(boxes[i].bottom);
+  };
+  for (std::size_t i = dot; i > 0 && bottoms.size() < kNeighbours; --i) add(i - 1);
+  const std::size_t before = bottoms.size();
+  for (std::size_t i = dot + 1; i < boxes.size() && bottoms.size() - before < kNeighbours; ++i) {
+    add(i);
+  }
+  if (bottoms.empty()) return false;
+  std::sort(bottoms.begin(), bottoms.end());
+  return hangsBelow(bottoms[bottoms.size() / 2]);
 }
 
 }  // namespace reader

@@ -1,4 +1,4 @@
-// The faint tail of a small comma. Text of 10 to 12 pixels per em, or a page scaled down,
+// The faint or short tail of a small comma. Text of 10 to 12 pixels per em, or a page scaled down,
 // draws a comma's tail as a light grey of a pixel's width that the threshold drops: its
 // ink is the head alone, as round as a period's. In the page's grey the tail is still
 // there, under the head.
@@ -10,6 +10,9 @@
 #include "image/grey_image.h"
 #include "reader/page_result.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace quillmark {
 namespace reader {
 
@@ -19,6 +22,15 @@ namespace reader {
 // below its ink (the first is the grey edge the enlargement spreads around any ink), grey
 // at least a twelfth as dark as the dot's darkest.
 bool faintTailBelow(const GreyImage& grey, const Box& dot, int enlargement);
+
+// Whether the dot `boxes[dot]` (a line's glyph boxes left to right, on a page read
+// `enlargement` times enlarged) reaches more than half a page pixel below both the line's
+// `baseline` and the bottoms of the glyphs around it (the median of the up to three each
+// side at least 0.6 `xHeight` tall): 10 px type's comma is a head and a pixel of tail, as
+// round as a period in a 16 x 16 grid, and only hangs lower. The neighbours keep a period
+// at the end of a line turned a little, which drifts from the line's one baseline.
+bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int baseline,
+                             int xHeight, int enlargement);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -473,6 +473,8 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
     const std::vector<ReadCut>& glyphs = lineGlyphs[l];
     const std::vector<bool>& breaks = pageBreaks[l];
+    std::vector<Box> boxes;
+    for (const ReadCut& glyph : glyphs) boxes.push_back(glyph.cut.box);
     Line text;
     text.baseline = line.baseline;
     text.xHeight = line.xHeight;
@@ -487,9 +489,11 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           read.reading.classIndex >= 0 ? model_.classText(read.reading.classIndex, view) : "~";
       glyph.confidence = clamp01(read.reading.best);
       glyph.margin = clamp01(read.reading.best - read.reading.second);
-      // Small text's comma whose tail the threshold dropped reads as a period.
+      // Small text's comma whose tail the threshold dropped, or is a pixel short, reads
+      // as a period.
       if (enlargement > 1 && glyph.text == "." &&
-          faintTailBelow(page.grey, read.cut.box, enlargement)) {
+          (faintTailBelow(page.grey, read.cut.box, enlargement) ||
+           hangsBelowItsNeighbours(boxes, g, line.baseline, line.xHeight, enlargement))) {
         glyph.text = ",";
       }
       if (page.blurred && fadedBar(glyph.text, read.reading, model_)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace quillmark {
 namespace reader {
@@ -51,6 +52,45 @@ TEST(FaintTailBelow, EmptyBoxesPaperAndTheImageEdgeHoldNoTail) {
   paint(page, 5, 14, 4, 6, 0);
   EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 20}, 2));  // below it, outside: white
   EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 18}, 0));  // no enlargement
+}
+
+// A line read 3 times enlarged, x-height 15, baseline 60: letters 15 tall with the
+// dot at index 3 between them.
+std::vector<Box> lineWithDot(int dotBottom, int drift = 0) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < 7; ++i) {
+    const int bottom = 60 + drift * i;
+    boxes.push_back(i == 3 ? Box{20 * i, dotBottom - 6, 20 * i + 6, dotBottom}
+                           : Box{20 * i, bottom - 15, 20 * i + 14, bottom});
+  }
+  return boxes;
+}
+
+TEST(HangsBelowItsNeighbours, AShortTailDropsAPixelBelowTheLetterEitherSide) {
+  const struct {
+    const char* name;
+    std::vector<Box> boxes;
+    std::size_t dot;
+    bool hangs;
+  } cases[] = {
+      {"a period on the baseline", lineWithDot(60), 3, false},
+      {"a period an enlarged pixel low", lineWithDot(61), 3, false},
+      {"a comma two enlarged pixels low", lineWithDot(62), 3, true},
+      {"a comma a page pixel low", lineWithDot(63), 3, true},
+      // The line's letters step down a pixel each: the dot sits on its neighbours.
+      {"a period on a line turned a little", lineWithDot(63, 1), 3, false},
+      {"a line of the dot alone", {Box{10, 57, 16, 63}}, 0, false},
+      {"no such glyph", lineWithDot(63), 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hangsBelowItsNeighbours(c.boxes, c.dot, 60, 15, 3), c.hangs);
+  }
+  // Marks beside it (quotes, a period) are no neighbours: they end above or on it.
+  std::vector<Box> quoted = lineWithDot(62);
+  quoted[2] = Box{40, 42, 44, 48};
+  quoted[4] = Box{80, 42, 84, 48};
+  EXPECT_TRUE(hangsBelowItsNeighbours(quoted, 3, 60, 15, 3));
 }
 
 }  // namespace
