@@ -68,20 +68,29 @@ std::string tsvHeader() {
 std::string tsvPage(const reader::PageResult& page, int pageNumber) {
   std::string rows = tsvRow(1, pageNumber, 0, 0, 0, 0, Box{0, 0, page.width, page.height}, -1, "");
   if (page.lines.empty()) return rows;
-  // One block and one paragraph hold every line: the page is one column of text.
-  Box all;
-  for (const reader::Line& line : page.lines) all = reader::unite(all, line.box);
-  rows += tsvRow(2, pageNumber, 1, 0, 0, 0, all, -1, "");
-  rows += tsvRow(3, pageNumber, 1, 1, 0, 0, all, -1, "");
-  for (std::size_t l = 0; l < page.lines.size(); ++l) {
-    const reader::Line& line = page.lines[l];
-    const int lineNumber = static_cast<int>(l) + 1;
-    rows += tsvRow(4, pageNumber, 1, 1, lineNumber, 0, line.box, -1, "");
-    for (std::size_t w = 0; w < line.words.size(); ++w) {
-      const reader::Word& word = line.words[w];
-      rows += tsvRow(5, pageNumber, 1, 1, lineNumber, static_cast<int>(w) + 1, word.box,
-                     percent(word.confidence), word.text());
+  // A block of text (the page, or a column of it) holds one paragraph; its lines count
+  // from 1 within it.
+  int block = 0;
+  for (std::size_t first = 0; first < page.lines.size();) {
+    std::size_t end = first;
+    Box all;
+    while (end < page.lines.size() && page.lines[end].block == page.lines[first].block) {
+      all = reader::unite(all, page.lines[end++].box);
     }
+    ++block;
+    rows += tsvRow(2, pageNumber, block, 0, 0, 0, all, -1, "");
+    rows += tsvRow(3, pageNumber, block, 1, 0, 0, all, -1, "");
+    for (std::size_t l = first; l < end; ++l) {
+      const reader::Line& line = page.lines[l];
+      const int lineNumber = static_cast<int>(l - first) + 1;
+      rows += tsvRow(4, pageNumber, block, 1, lineNumber, 0, line.box, -1, "");
+      for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const reader::Word& word = line.words[w];
+        rows += tsvRow(5, pageNumber, block, 1, lineNumber, static_cast<int>(w) + 1, word.box,
+                       percent(word.confidence), word.text());
+      }
+    }
+    first = end;
   }
   return rows;
 }

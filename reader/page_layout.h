@@ -50,6 +50,7 @@ struct LayoutLine {
   int baseline = 0;              // as Line::baseline
   int xHeight = 0;               // as Line::xHeight; at least 1
   int strokeWidth = 1;           // the typical stroke thickness, in pixels
+  int block = 0;                 // the block of text (a column) it belongs to, from 0
   std::vector<GlyphCut> glyphs;  // left to right
 };
 

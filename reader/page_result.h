@@ -57,6 +57,7 @@ struct Line {
   Box box;
   int baseline = 0;
   int xHeight = 0;
+  int block = 0;  // the block of text it belongs to (a column), in reading order from 0
   std::vector<Word> words;
 
   std::string text() const;  // the words joined by single spaces

@@ -478,6 +478,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     Line text;
     text.baseline = line.baseline;
     text.xHeight = line.xHeight;
+    text.block = line.block;
     text.words.emplace_back();
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
       if (g > 0 && breaks[g - 1]) text.words.emplace_back();

@@ -61,6 +61,9 @@ bool besideGutter(const LayoutLine& line, const Span& gutter) {
 void splitTextColumns(PageLayout& layout) {
   std::vector<LayoutLine>& lines = layout.lines;
   std::vector<LayoutLine> ordered;
+  // Lines outside columns make one block until the next columns; each column is one.
+  int block = 0;
+  bool inColumns = false;
   std::size_t l = 0;
   while (l < lines.size()) {
     // The longest run from line l sharing one gutter: the blank's columns common to all.
@@ -91,10 +94,14 @@ void splitTextColumns(PageLayout& layout) {
     const std::size_t run = end - l;
     if (run < static_cast<std::size_t>(kLeastGutterLines) ||
         leftGlyphs < kLeastColumnGlyphs * run || rightGlyphs < kLeastColumnGlyphs * run) {
+      if (inColumns) ++block, inColumns = false;
+      lines[l].block = block;
       ordered.push_back(std::move(lines[l]));
       ++l;
       continue;
     }
+    if (!ordered.empty()) ++block;
+    inColumns = true;
     // A column's short last lines, below the block, on one side of the gutter.
     while (end < lines.size() && besideGutter(lines[end], gutter) &&
            wideBlanks(lines[end]).empty()) {
@@ -104,10 +111,13 @@ void splitTextColumns(PageLayout& layout) {
     for (std::size_t i = l; i < end; ++i) {
       LayoutLine leftSide = sideOf(lines[i], at, true);
       LayoutLine rightSide = sideOf(lines[i], at, false);
+      leftSide.block = block;
+      rightSide.block = block + 1;
       if (!leftSide.glyphs.empty()) ordered.push_back(std::move(leftSide));
       if (!rightSide.glyphs.empty()) right.push_back(std::move(rightSide));
     }
     for (LayoutLine& line : right) ordered.push_back(std::move(line));
+    ++block;  // the right column's
     l = end;
   }
   lines = std::move(ordered);

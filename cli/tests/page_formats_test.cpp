@@ -83,6 +83,27 @@ TEST(TsvTest, TesseractColumnsRowByRow) {
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << "row " << i;
 }
 
+// A page read in two columns: each is a block of its own, its lines counted from 1.
+TEST(TsvTest, EachColumnIsABlock) {
+  reader::PageResult page = twoLinePage();
+  page.lines.push_back(page.lines[1]);
+  for (reader::Glyph& g : page.lines[2].words[0].glyphs) g.box.left += 100, g.box.right += 100;
+  page.lines[1].block = 0;
+  page.lines[2].block = 1;
+  reader::settleBoxes(page);
+  const auto rows = tsvRows(tsvPage(page, 1));
+  std::vector<std::vector<std::string>> keys;  // level, block, paragraph, line, word
+  for (const auto& row : rows) keys.push_back({row[0], row[2], row[3], row[4], row[5]});
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "0", "0", "0", "0"}, {"2", "1", "0", "0", "0"}, {"3", "1", "1", "0", "0"},
+      {"4", "1", "1", "1", "0"}, {"5", "1", "1", "1", "1"}, {"5", "1", "1", "1", "2"},
+      {"4", "1", "1", "2", "0"}, {"5", "1", "1", "2", "1"}, {"2", "2", "0", "0", "0"},
+      {"3", "2", "1", "0", "0"}, {"4", "2", "1", "1", "0"}, {"5", "2", "1", "1", "1"},
+  };
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(rows[8][6], "112") << "the second block's box is its column's";
+}
+
 TEST(TsvTest, EmptyPageAndTabsInText) {
   reader::PageResult empty;
   empty.width = 5;

@@ -36,10 +36,13 @@ PageLayout page(const std::vector<std::pair<int, int>>& sides) {
   return layout;
 }
 
-// The names of the lines in reading order: each line's first glyph's.
+// The names of the lines in reading order: each line's first glyph's, and 100 times its
+// block.
 std::vector<int> order(const PageLayout& layout) {
   std::vector<int> names;
-  for (const LayoutLine& line : layout.lines) names.push_back(line.glyphs.front().parts[0]);
+  for (const LayoutLine& line : layout.lines) {
+    names.push_back(100 * line.block + line.glyphs.front().parts[0]);
+  }
   return names;
 }
 
@@ -49,13 +52,13 @@ TEST(TextColumns, TwoColumnsOfProseAreReadColumnByColumn) {
     std::vector<std::pair<int, int>> sides;
     std::vector<int> order;
   } cases[] = {
-      {"two columns", {{30, 30}, {30, 30}, {30, 30}}, {0, 2, 4, 1, 3, 5}},
+      {"two columns", {{30, 30}, {30, 30}, {30, 30}}, {0, 2, 4, 101, 103, 105}},
       {"the left column's short last line",
        {{30, 30}, {30, 30}, {30, 30}, {12, 0}},
-       {0, 2, 4, 6, 1, 3, 5}},
+       {0, 2, 4, 6, 101, 103, 105}},
       {"a heading across both, then the columns",
        {{0, 0}, {30, 30}, {30, 30}, {30, 30}},
-       {0, 2, 4, 6, 3, 5, 7}},
+       {0, 102, 104, 106, 203, 205, 207}},
       {"a table's short cells stay rows", {{30, 6}, {30, 6}, {30, 6}}, {0, 2, 4}},
       {"two lines are no block", {{30, 30}, {30, 30}}, {0, 2}},
   };
