@@ -660,11 +660,13 @@ std::size_t File::readPlainLinesAhead(
       std::this_thread::yield();
 #endif
     }
-    const Stretch& part = *ready;
+    Stretch& part = *ready;
     if (!part.records.empty()) take(part.records.data(), part.records.size());
     handed += part.records.size();
     at = part.stoppedAt;
     if (at != starts[k + 1]) break;
+    // Given back at once, so that the stretches still to come take memory already touched.
+    if (ready != &spare) std::vector<Connection>().swap(part.records);
   }
   stop.store(true, std::memory_order_relaxed);
   position_ = at;
