@@ -31,6 +31,7 @@ constexpr int kLongFlat = 4;
 // kBentShortest x-heights tall (a bent cut leaves the hook of an f or a serif's foot a piece that
 // reads as a period).
 constexpr double kPathBand = 0.25;
+constexpr double kMostPathWork = 5e7;
 constexpr double kBentBelow = 0.5;
 constexpr double kBentShortest = 0.5;
 constexpr int kMostReads = 400;
@@ -234,7 +235,10 @@ bool planSplit(const PageLayout& layout, const LayoutLine& line, const GlyphCut&
   // to part only where the glyphs join: each column's own cut, or the path bending from
   // it where that parts fewer runs of ink and stays centred on it (paths bending from
   // the columns around it are the same path).
-  const int band = bent ? std::max(1, static_cast<int>(kPathBand * x + 0.5)) : 0;
+  int band = bent ? std::max(1, static_cast<int>(kPathBand * x + 0.5)) : 0;
+  // A path per column costs its height by the band: a component as large as the page (a
+  // checkerboard, a photograph's noise) would take minutes, and no letter is so big.
+  if (static_cast<double>(width) * own.height() * (2 * band + 1) > kMostPathWork) band = 0;
   std::vector<Column> profile = columnProfile(own);
   if (grey != nullptr) weighByGrey(*grey, own, cut.box, profile);
   std::vector<Path> paths(profile.size());
