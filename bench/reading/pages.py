@@ -13,6 +13,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 from statistics import NormalDist
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont, ImageOps
@@ -262,9 +263,24 @@ def degrade(case, page, size, font_name, layout=None):
     raise SystemExit(f"unknown case '{case}' (known: {', '.join(CASES)})")
 
 
+def write_whole(path, write):
+    """Calls write(temporary path) for a file beside `path` and then puts it in its place,
+    so that a run stopped halfway leaves no cut-short page for the next run to reuse."""
+    folder, name = os.path.split(path)
+    handle, temporary = tempfile.mkstemp(dir=folder or ".", prefix=f".{name}.",
+                                         suffix=os.path.splitext(name)[1])
+    os.close(handle)
+    try:
+        write(temporary)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
 def make_page(out_dir, text_path, font_name, size, case, width_px=None, lines=None):
-    """Writes one page and its true text; returns (page path, truth path). The truth of a
-    page with no text is empty."""
+    """Writes one page and then its true text (a page is reused only with both); returns
+    (page path, truth path). The truth of a page with no text is empty."""
     path = font_path(font_name)
     font = load_font(path, size)
     if lines is None:
@@ -272,20 +288,24 @@ def make_page(out_dir, text_path, font_name, size, case, width_px=None, lines=No
     layout = Layout(font, size, lines)
     stem = os.path.join(out_dir, f"{font_name.replace(' ', '')}-{size}-{case}")
     truth = stem + ".txt"
-    with open(truth, "w", encoding="utf-8") as f:
-        f.write("" if case in EMPTY_CASES else "".join(l + "\n" for l in lines))
     if case == "magick":
-        draw_magick(path, size, layout, stem + ".png")
-        return stem + ".png", truth
-    if case == "tight":
-        image, ext = draw_pillow_tracked(font, layout, TIGHT_TRACKING * size), "png"
+        page_path = stem + ".png"
+        write_whole(page_path, lambda p: draw_magick(path, size, layout, p))
     else:
-        image, ext = degrade(case, draw_pillow(font, layout), size, font_name, layout)
-    page_path = f"{stem}.{ext}"
-    if ext == "jpg":
-        image.save(page_path, quality=75)
-    else:
-        image.save(page_path)
+        if case == "tight":
+            image, ext = draw_pillow_tracked(font, layout, TIGHT_TRACKING * size), "png"
+        else:
+            image, ext = degrade(case, draw_pillow(font, layout), size, font_name, layout)
+        page_path = f"{stem}.{ext}"
+        if ext == "jpg":
+            write_whole(page_path, lambda p: image.save(p, quality=75))
+        else:
+            write_whole(page_path, image.save)
+
+    def write_truth(p):
+        with open(p, "w", encoding="utf-8") as f:
+            f.write("" if case in EMPTY_CASES else "".join(l + "\n" for l in lines))
+    write_whole(truth, write_truth)
     return page_path, truth
 
 
