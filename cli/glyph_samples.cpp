@@ -1,6 +1,7 @@
 #include "cli/glyph_samples.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <thread>
 
@@ -17,6 +18,11 @@ namespace cli {
 
 namespace {
 
+// Tightly set prose lines: their share, and the ems taken from every advance.
+constexpr double kTightShare = 0.5;
+constexpr double kLeastTightening = 0.03;
+constexpr double kMostTightening = 0.07;
+
 struct Sample {
   vadov::Vector inputs;
   int label = 0;
@@ -32,6 +38,7 @@ struct Job {
   int kept = 0;
   int lost = 0;
   int pieces = 0;
+  int splitPieces = 0;
   std::string error;
 };
 
@@ -86,7 +93,12 @@ struct Pair {
   const reader::GlyphCut* cut;
   std::size_t character;
   GreyImage own;
+  bool ligature = false;
 };
+
+// Samples taken from the pieces of one touching cut: of glyphs, and of glyphs run together.
+constexpr int kGlyphPiecesPerCut = 3;
+constexpr int kMergedPiecesPerCut = 1;
 
 // A line's baseline and x-height as drawn, and how many times the page was enlarged.
 struct Geometry {
@@ -150,26 +162,33 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
   bool twiceOpen = false;
   SampleRandom random(job.seed);
   std::vector<std::string> lines{everyClassLine(random)};
+  std::vector<bool> prose(lines.size(), false);
   for (int i = 0; i < options.proseLines; ++i) {
-    std::string prose = proseLine(random, options.proseLength);
+    std::string text = proseLine(random, options.proseLength);
     // Drawn either way, so that the option changes nothing else.
     const bool ligate = random.chance(0.5);
     if (options.ligatures && ligate) {
-      prose = setLigatures(prose,
-                           [&typesetter](std::uint32_t code) { return typesetter.hasGlyph(code); });
+      text = setLigatures(text,
+                          [&typesetter](std::uint32_t code) { return typesetter.hasGlyph(code); });
     }
-    lines.push_back(std::move(prose));
+    lines.push_back(std::move(text));
   }
+  prose.resize(lines.size(), true);
   if (options.lookalikeLength > 0) lines.push_back(lookalikeLine(random, options.lookalikeLength));
   const std::size_t softFrom = lines.size();
   if (options.degrade) {
     for (int i = 0; i < options.softLines; ++i)
       lines.push_back(proseLine(random, options.proseLength));
   }
+  prose.resize(lines.size(), false);
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const std::string& line = lines[l];
     TypesetStyle style;
     style.penOffset = random.uniform();
+    // Drawn either way, so that the option changes nothing else.
+    const bool tight = random.chance(kTightShare);
+    const double tracking = -job.size * random.uniform(kLeastTightening, kMostTightening);
+    if (options.tight && prose[l] && tight) style.tracking = tracking;
     if (options.degrade) {
       style.hinting = random.chance(0.7);
       if (random.chance(0.3)) style.embolden = job.size * random.uniform(-0.03, 0.05);
@@ -268,7 +287,7 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
         if (isLigature(page.characters[character].code)) {
           // Two characters in one glyph: a sample of no class, so that the reader tries it
           // in pieces (and its pieces are not taught as no class).
-          if (options.pieces) touching.push_back({&cutLine, &cut, 0, std::move(own)});
+          if (options.pieces) touching.push_back({&cutLine, &cut, 0, std::move(own), true});
           continue;
         }
         pairs.push_back({&cutLine, &cut, character, std::move(own)});
@@ -277,15 +296,28 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     for (const PlacedCharacter& placed : page.characters) {
       if (reader::GreyGridModel::classOf(placed.code) >= 0 && !placed.box.empty()) ++job.glyphs;
     }
-    for (const Pair& pair : pairs) {
-      const PlacedCharacter& placed = page.characters[pair.character];
-      const int label = reader::GreyGridModel::classOf(placed.code);
-      if (label < 0) continue;
+    // Which characters own the ink of `cut` (pixels per character) and how much ink it has.
+    const auto inkVotes = [&](const reader::GlyphCut& cut, const GreyImage& own, long& total) {
+      std::vector<long> votes(page.characters.size(), 0);
+      total = 0;
+      for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+          if (own.at(x, y) != 0) continue;
+          ++total;
+          const int who = ownerAt(cut.box.left + x, cut.box.top + y);
+          if (who >= 0) ++votes[static_cast<std::size_t>(who)];
+        }
+      }
+      return votes;
+    };
+    // A sample of the character `placed` shown by `cut`.
+    const auto addGlyph = [&](const reader::GlyphCut& cut, const GreyImage& own,
+                              const PlacedCharacter& placed, int label) {
       reader::GlyphView view;
       view.grey = &prepared.grey;
       view.ink = &prepared.ink;
-      view.own = &pair.own;
-      view.box = pair.cut->box;
+      view.own = &own;
+      view.box = cut.box;
       view.enlargement = factor;
       // The line's baseline and x-height as drawn, a little off as a page's estimate is:
       // the reading path's estimate on a line of odd characters alone is far less sure
@@ -300,9 +332,59 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
       model.encode(view, sample.inputs.data());
       sample.label = label;
       job.samples.push_back(std::move(sample));
+    };
+    for (const Pair& pair : pairs) {
+      const PlacedCharacter& placed = page.characters[pair.character];
+      const int label = reader::GreyGridModel::classOf(placed.code);
+      if (label < 0) continue;
+      addGlyph(*pair.cut, pair.own, placed, label);
       ++job.kept;
     }
     if (options.pieces) {
+      // Touching glyphs in the pieces the reader tries for them: a piece that is nearly
+      // all of one character (an r cut from the next glyph at the tip of its arm) is that
+      // character, so that the reader's right split reads with confidence; a piece of two
+      // characters is no class, so that a pair read whole does not.
+      for (const Pair& pair : touching) {
+        if (pair.ligature) continue;
+        std::vector<reader::GlyphCut> tried;
+        const reader::CutReader record = [&tried](const reader::GlyphCut& piece) {
+          tried.push_back(piece);
+          return reader::CutReading{};
+        };
+        reader::splitTouching(layout, *pair.line, *pair.cut, reader::CutReading{}, record,
+                              reader::generalSplitRules());
+        int glyphPieces = 0;
+        int mergedPieces = 0;
+        for (const reader::GlyphCut& piece : tried) {
+          if (piece.box.empty()) continue;
+          const GreyImage own = reader::cutInk(layout, piece);
+          long total = 0;
+          const std::vector<long> votes = inkVotes(piece, own, total);
+          if (total == 0) continue;
+          std::size_t character = 0;
+          const PieceKind kind = pieceKind(votes, total, inkOf, character);
+          if (kind == PieceKind::glyph) {
+            const std::uint32_t code = page.characters[character].code;
+            const int label = reader::GreyGridModel::classOf(code);
+            // Letters and figures only: a stop or a comma cut from the letter it touched
+            // loses its shape to the cut (a comma's tail read as a period's dot).
+            const bool alphanumeric = code < 128 && std::isalnum(static_cast<int>(code));
+            if (label < 0 || !alphanumeric || glyphPieces >= kGlyphPiecesPerCut) continue;
+            addGlyph(piece, own, page.characters[character], label);
+            ++glyphPieces;
+            ++job.splitPieces;
+            continue;
+          }
+          if (kind == PieceKind::merged && mergedPieces < kMergedPiecesPerCut &&
+              random.chance(0.5)) {
+            Geometry drawn{factor * page.characters[character].baseline,
+                           factor * page.characters[character].xHeight, factor};
+            addNoClass(prepared, drawn, piece, own, model, job);
+            ++mergedPieces;
+          }
+        }
+      }
       Geometry drawn;
       for (const PlacedCharacter& placed : page.characters) {
         drawn = {factor * placed.baseline, factor * placed.xHeight, factor};
@@ -316,6 +398,28 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
 }
 
 }  // namespace
+
+PieceKind pieceKind(const std::vector<long>& votes, long total, const std::vector<long>& inkOf,
+                    std::size_t& character) {
+  // At least these shares: of the piece's ink one character's, and of that character's ink
+  // in the piece, for a glyph; of the piece's ink for each of two characters run together.
+  constexpr double kOwnShare = 0.9;
+  constexpr double kCharacterShare = 0.85;
+  constexpr double kMergedShare = 0.25;
+  const std::size_t count = std::min(votes.size(), inkOf.size());
+  if (total <= 0 || count == 0) return PieceKind::fragment;
+  character = static_cast<std::size_t>(
+      std::max_element(votes.begin(), votes.begin() + static_cast<std::ptrdiff_t>(count)) -
+      votes.begin());
+  const long top = votes[character];
+  if (top > 0 && top >= kOwnShare * total && top >= kCharacterShare * inkOf[character]) {
+    return PieceKind::glyph;
+  }
+  int holders = 0;
+  for (std::size_t c = 0; c < count; ++c)
+    holders += votes[c] > 0 && votes[c] >= kMergedShare * total;
+  return holders >= 2 ? PieceKind::merged : PieceKind::fragment;
+}
 
 vadov::Vector desiredOutputs(int index, int classCount) {
   vadov::Vector desired(static_cast<std::size_t>(classCount), 0.1);
@@ -359,6 +463,7 @@ bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel&
     counts.glyphs += job.glyphs;
     counts.lost += job.lost;
     counts.pieces += job.pieces;
+    counts.touchingPieces += job.splitPieces;
     for (Sample& sample : job.samples) samples.push_back(std::move(sample));
   }
   // Shuffled once, so that an epoch presents fonts, sizes and classes mixed.

@@ -38,12 +38,18 @@ struct SampleOptions {
   // typesetting does; a ligature is one glyph for two characters, so with `pieces` it
   // trains as no class and the reader tries it in pieces.
   bool ligatures = true;
+  // About a third of the prose lines set tightly (0.03 to 0.07 em less after every
+  // character), so that neighbours touch; with `pieces` their touching cuts train as no
+  // class, so that the reader tries them in pieces, and the pieces it tries as the
+  // character each is nearly all of (see pieceKind), so that its right split reads well.
+  bool tight = true;
 };
 
 struct SampleCounts {
-  int glyphs = 0;  // characters with ink on the pages
-  int lost = 0;    // of those, not cut as a glyph of their own (touching, broken, lost)
-  int pieces = 0;  // samples of no class: pieces of glyphs (in `training`)
+  int glyphs = 0;          // characters with ink on the pages
+  int lost = 0;            // of those, not cut as a glyph of their own (touching, broken, lost)
+  int pieces = 0;          // samples of no class: pieces of glyphs (in `training`)
+  int touchingPieces = 0;  // samples of glyphs cut from touching ones (in `training`)
   int training = 0;
   int validation = 0;
 };
@@ -53,6 +59,15 @@ struct SampleCounts {
 bool makeGlyphSamples(const SampleOptions& options, const reader::GreyGridModel& model,
                       vadov::TrainingSet& training, vadov::TrainingSet& validation,
                       SampleCounts& counts, std::string& error);
+
+// What a piece of touching glyphs shows, from `votes` (its ink pixels per character drawn),
+// its `total` ink and `inkOf` (each character's ink on the page): a glyph when nearly all
+// its ink is one character's and it holds nearly all of that character (`character` is
+// set to it: an r cut from the next letter at the tip of its arm); glyphs run together when
+// two characters each hold a good share of it (`character`: the larger); else a fragment.
+enum class PieceKind { glyph, merged, fragment };
+PieceKind pieceKind(const std::vector<long>& votes, long total, const std::vector<long>& inkOf,
+                    std::size_t& character);
 
 // The desired outputs of class `index`: 0.9 for it, 0.1 for the others (all 0.1 for an
 // index of no class, such as -1).

@@ -182,8 +182,9 @@ int trainGeneral(const ParsedArguments& parsed, std::ostream& out, std::ostream&
   const double madeIn =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   err << "made " << counts.training - counts.pieces << " training and " << counts.validation
-      << " validation glyphs from " << samples.fonts.size() << " fonts at " << samples.sizes.size()
-      << " sizes, and " << counts.pieces << " pieces of glyphs to train as no class, in "
+      << " validation glyphs (" << counts.touchingPieces << " of them cut from touching ones) from "
+      << samples.fonts.size() << " fonts at " << samples.sizes.size() << " sizes, and "
+      << counts.pieces << " pieces of glyphs to train as no class, in "
       << static_cast<int>(madeIn + 0.5) << " s";
   if (counts.lost > 0) {
     err << " (" << counts.lost << " glyphs left out: touching, broken or lost in binarisation)";

@@ -105,6 +105,7 @@ bool Typesetter::typeset(const std::vector<std::string>& lines, const TypesetSty
       std::max(ascent + descent + 1, static_cast<int>(std::lround(px * style.lineSpacing)));
   const bool kerning = FT_HAS_KERNING(face);
   const FT_Pos start = static_cast<FT_Pos>(margin * 64 + std::lround(style.penOffset * 64));
+  const FT_Pos tracking = static_cast<FT_Pos>(std::lround(style.tracking * 64));
 
   // First pass: every glyph's bitmap and pen position, to size the page.
   struct Drawn {
@@ -137,7 +138,7 @@ bool Typesetter::typeset(const std::vector<std::string>& lines, const TypesetSty
         error = "the font cannot draw character " + std::to_string(code);
         return false;
       }
-      pen += advance;
+      pen += advance + tracking;
       previous = index;
       page.characters.push_back(std::move(placed));
       width = std::max<long long>(width, glyph.x + glyph.bitmap.left + glyph.bitmap.width);

@@ -23,7 +23,8 @@ struct TypesetStyle {
   bool hinting = true;     // the font's hinting (as most renderers), or none
   double penOffset = 0.0;  // sub-pixel start of every line, 0 to 1 pixel
   double lineSpacing = 1.2;
-  int margin = -1;  // blank border; < 0 picks one from the size
+  double tracking = 0.0;  // pixels added after every character: < 0 sets it tighter
+  int margin = -1;        // blank border; < 0 picks one from the size
 };
 
 // One character as drawn: its ink box on the page (empty for a space or a glyph without

@@ -71,7 +71,9 @@ TEST(GlyphSamples, DeterministicCompleteAndSplit) {
     EXPECT_EQ(counts.validation, validation.getSize());
     // A tenth of the glyphs validate; pieces of glyphs only train.
     EXPECT_EQ(counts.validation, (counts.training - counts.pieces + counts.validation) / 10);
-    EXPECT_EQ(counts.training + counts.validation, counts.glyphs - counts.lost + counts.pieces);
+    // Glyphs cut whole, pieces of glyphs, and glyphs cut from touching ones.
+    EXPECT_EQ(counts.training + counts.validation,
+              counts.glyphs - counts.lost + counts.pieces + counts.touchingPieces);
     EXPECT_GT(counts.pieces, 0);
     std::vector<vadov::Vector> pairs = pairsOf(training);
     const std::vector<vadov::Vector> held = pairsOf(validation);
@@ -178,6 +180,83 @@ TEST(GlyphSamples, LookalikesAndLigatures) {
   EXPECT_GE(runs[1].one, 2 * runs[0].one);
   // The same prose: with ligatures set, fewer glyphs of one character.
   EXPECT_LT(runs[2].counts.glyphs, runs[0].counts.glyphs);
+}
+
+// Tightly set prose lines: the same text, but more glyphs touch; their cuts train as
+// samples of no class instead of glyphs, and the pieces the reader would cut them into
+// as the glyphs they hold.
+TEST(GlyphSamples, TightlySetLinesTrainTouchingGlyphsAsNoClassAndTheirPiecesAsGlyphs) {
+  const reader::GreyGridModel model(16);
+  SampleCounts counts[2];
+  for (bool tight : {false, true}) {
+    SampleOptions options = smallOptions();
+    options.fonts = {std::string(QUILLMARK_FONT_DIR) + "/DejaVuSerif.ttf"};
+    options.sizes = {24};
+    options.proseLines = 30;
+    options.degrade = false;
+    options.ligatures = false;
+    options.tight = tight;
+    vadov::TrainingSet training(model.inputCount(), model.classCount());
+    vadov::TrainingSet validation(model.inputCount(), model.classCount());
+    std::string error;
+    ASSERT_TRUE(makeGlyphSamples(options, model, training, validation, counts[tight], error))
+        << error;
+  }
+  EXPECT_EQ(counts[true].glyphs, counts[false].glyphs);
+  EXPECT_GT(counts[true].lost, counts[false].lost + 20);
+  EXPECT_GT(counts[true].pieces, counts[false].pieces + 20);
+  EXPECT_GT(counts[true].touchingPieces, counts[false].touchingPieces + 20);
+  for (const SampleCounts& c : counts) {
+    EXPECT_LE(c.touchingPieces, c.training + c.validation - c.pieces);
+  }
+}
+
+// A piece of touching glyphs is the glyph it holds nearly all of, two glyphs run together,
+// or a fragment; votes are its ink pixels per character drawn, inkOf each character's ink.
+TEST(GlyphSamples, PiecesOfTouchingGlyphsAreJudgedByWhoseInkTheyHold) {
+  struct Case {
+    const char* what;
+    std::vector<long> votes;
+    long total;
+    std::vector<long> inkOf;
+    PieceKind kind;
+    std::size_t character;  // for a glyph or a merged piece
+  };
+  const std::vector<Case> cases = {
+      {"all of one character", {0, 100, 0}, 100, {80, 100, 90}, PieceKind::glyph, 1},
+      {"nearly all of one, a sliver of the next",
+       {0, 95, 5},
+       100,
+       {80, 100, 90},
+       PieceKind::glyph,
+       1},
+      {"an r without the tip of its arm", {88, 0, 0}, 90, {100, 80, 70}, PieceKind::glyph, 0},
+      {"half of one character", {0, 50, 0}, 50, {80, 100, 90}, PieceKind::fragment, 0},
+      {"one character and a third of the next",
+       {0, 70, 30},
+       100,
+       {80, 70, 90},
+       PieceKind::merged,
+       1},
+      {"two characters whole", {60, 60, 0}, 120, {60, 60, 90}, PieceKind::merged, 0},
+      {"one and a crumb of the next, the first not whole",
+       {0, 0, 80, 20},
+       100,
+       {80, 70, 120, 90},
+       PieceKind::fragment,
+       0},
+      {"ink of no character drawn", {0, 0}, 40, {10, 10}, PieceKind::fragment, 0},
+      {"no ink", {0, 0}, 0, {10, 10}, PieceKind::fragment, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t character = 99;
+    const PieceKind kind = pieceKind(c.votes, c.total, c.inkOf, character);
+    EXPECT_EQ(kind, c.kind);
+    if (kind != PieceKind::fragment) {
+      EXPECT_EQ(character, c.character);
+    }
+  }
 }
 
 // Ligatures are set longest first, and only those the font draws.

@@ -125,6 +125,39 @@ TEST(Typesetter, StrokeWeightChangesTheInk) {
   EXPECT_LT(ink[1], ink[2]);
 }
 
+// Tracking moves every character after the first by that many pixels per character
+// before it; set tighter, neighbours touch.
+TEST(Typesetter, TrackingMovesEachCharacterByItsPlaceOnTheLine) {
+  Typesetter typesetter;
+  std::string error;
+  ASSERT_TRUE(typesetter.open(kSans, 24, error)) << error;
+  const std::string text = "rnmo";
+  TypesetPage plain;
+  ASSERT_TRUE(typesetter.typeset({text}, TypesetStyle{}, plain, error)) << error;
+  ASSERT_EQ(plain.characters.size(), text.size());
+  for (double tracking : {-3.0, -1.5, 2.0}) {
+    SCOPED_TRACE(tracking);
+    TypesetStyle style;
+    style.tracking = tracking;
+    TypesetPage page;
+    ASSERT_TRUE(typesetter.typeset({text}, style, page, error)) << error;
+    ASSERT_EQ(page.characters.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      EXPECT_NEAR(page.characters[i].box.left - plain.characters[i].box.left, i * tracking, 1.0)
+          << text[i];
+      EXPECT_EQ(page.characters[i].box.width(), plain.characters[i].box.width()) << text[i];
+    }
+  }
+  TypesetStyle tight;
+  tight.tracking = -3.0;
+  TypesetPage page;
+  ASSERT_TRUE(typesetter.typeset({text}, tight, page, error)) << error;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    EXPECT_GT(plain.characters[i].box.left, plain.characters[i - 1].box.right) << text[i];
+    EXPECT_LE(page.characters[i].box.left, page.characters[i - 1].box.right) << text[i];
+  }
+}
+
 // Which characters the open font can draw: what training checks before it sets a ligature.
 TEST(Typesetter, KnowsWhichCharactersItsFontHas) {
   Typesetter typesetter;
