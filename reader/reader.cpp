@@ -84,7 +84,12 @@ double clamp01(double v) {
 // The network is trained towards 0.9 for the true class: the class read is the output
 // nearest 0.9 among those strictly between 0.3 and 0.95 (as the classic decoding picks),
 // so an untrained class drifting high does not win; with none there, the largest output.
-// `second` is the largest of the other outputs.
+// But an output of 0.95 or more wins over one the network hardly believes (under 0.5):
+// a clean glyph the network is surest of must not read as the runner-up (a monospaced
+// colon at 0.95 read as a } at 0.32). `second` is the largest of the other outputs.
+constexpr double kAboveTarget = 0.95;
+constexpr double kHardlyBelieved = 0.5;
+
 CutReading readOutputs(const double* outputs, int count) {
   CutReading reading;
   double nearest = 1e300;
@@ -100,6 +105,9 @@ CutReading readOutputs(const double* outputs, int count) {
   }
   if (reading.classIndex < 0) reading.classIndex = largest;
   if (reading.classIndex < 0) return reading;
+  if (outputs[largest] >= kAboveTarget && outputs[reading.classIndex] < kHardlyBelieved) {
+    reading.classIndex = largest;
+  }
   reading.best = outputs[reading.classIndex];
   reading.second = 0.0;
   for (int i = 0; i < count; ++i) {

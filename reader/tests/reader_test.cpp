@@ -308,6 +308,44 @@ TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
   }
 }
 
+TEST(ReaderClassChoice, TheOutputNearestTheTargetUnlessTheSurestIsAboveItAndTheOtherDoubted) {
+  // Every glyph's outputs: `top` at `topValue`, `other` at `otherValue`, the rest low.
+  struct Case {
+    const char* name;
+    char32_t top;
+    double topValue;
+    char32_t other;
+    double otherValue;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"both in the window: the nearer 0.9", U'o', 0.93, U'c', 0.85, "ooo oo\n"},
+      {"above the window, the other doubted", U'o', 0.96, U'c', 0.32, "ooo oo\n"},
+      {"above the window, the other believed", U'o', 0.97, U'c', 0.6, "ccc cc\n"},
+      {"just under the window's top", U'o', 0.949, U'c', 0.32, "ooo oo\n"},
+      {"above the window, nothing in it", U'o', 0.99, U'c', 0.2, "ooo oo\n"},
+  };
+  const GreyGridModel model;
+  const int outputs = GreyGridModel::kClassCount;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowEvaluator constant = [&](const double*, int rows, double* out) {
+      for (int r = 0; r < rows; ++r) {
+        double* row = out + static_cast<std::size_t>(r) * outputs;
+        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+        row[GreyGridModel::classOf(c.top)] = c.topValue;
+        row[GreyGridModel::classOf(c.other)] = c.otherValue;
+      }
+    };
+    PreparedPage page;
+    page.grey = GreyImage(200, 80);
+    drawWords(page.grey, 10, 50, "ooo oo");
+    page.ink = page.grey;
+    const Reader reader(model, outputs, constant);
+    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+  }
+}
+
 TEST(ReaderSplits, TouchingGlyphsAreReadInThePiecesThatReadBest) {
   // Three o-like glyphs joined at the foot by a bar, then one alone, on a line of x-height
   // 20; the stand-in network reads a glyph as an o when it is 0.65 to 0.85 x-heights wide (its
