@@ -20,6 +20,9 @@ namespace {
 
 // Tightly set prose lines: their share, and the ems taken from every advance.
 constexpr double kTightShare = 0.5;
+// From this size up: below it the tightening is under a pixel, small text touches on
+// ordinary lines already, and tight lines cost its commas (read as periods at 10-12 px).
+constexpr int kSmallestTight = 14;
 constexpr double kLeastTightening = 0.03;
 constexpr double kMostTightening = 0.07;
 
@@ -188,7 +191,9 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     // Drawn either way, so that the option changes nothing else.
     const bool tight = random.chance(kTightShare);
     const double tracking = -job.size * random.uniform(kLeastTightening, kMostTightening);
-    if (options.tight && prose[l] && tight) style.tracking = tracking;
+    if (options.tight && prose[l] && tight && job.size >= kSmallestTight) {
+      style.tracking = tracking;
+    }
     if (options.degrade) {
       style.hinting = random.chance(0.7);
       if (random.chance(0.3)) style.embolden = job.size * random.uniform(-0.03, 0.05);
