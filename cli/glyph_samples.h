@@ -38,7 +38,7 @@ struct SampleOptions {
   // typesetting does; a ligature is one glyph for two characters, so with `pieces` it
   // trains as no class and the reader tries it in pieces.
   bool ligatures = true;
-  // About a third of the prose lines set tightly (0.03 to 0.07 em less after every
+  // From 14 px up, half of the prose lines set tightly (0.03 to 0.07 em less after every
   // character), so that neighbours touch; with `pieces` their touching cuts train as no
   // class, so that the reader tries them in pieces, and the pieces it tries as the
   // character each is nearly all of (see pieceKind), so that its right split reads well.
