@@ -163,6 +163,9 @@ int fixedPitch2(const std::vector<int>& centres2) {
   if (pitch <= 0) return 0;
   std::size_t onPitch = 0;
   for (int step : steps) {
+    // A proportional face's capitals stand nearly a pitch apart too, but its space is
+    // less than a cell: a step of one and a half cells is no monospaced face's.
+    if (10 * step > 13 * pitch && 10 * step < 17 * pitch) return 0;
     const double cells = std::max(1.0, std::round(static_cast<double>(step) / pitch));
     onPitch += std::abs(step - cells * pitch) <= kPitchTolerance * pitch;
   }

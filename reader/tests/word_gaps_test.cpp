@@ -69,6 +69,9 @@ TEST(WordGaps, AFixedPitchIsTakenFromTheStepsBetweenGlyphCentres) {
        {12, 36, 58, 84, 108, 156, 180, 202, 228, 276, 300},
        24},
       {"proportional letters", {10, 30, 42, 66, 80, 110, 122, 150, 160, 190, 214}, 0},
+      {"proportional capitals, a space of a third of a cell",
+       {12, 36, 60, 84, 108, 140, 164, 188, 212, 236, 260},
+       0},
       {"too few glyphs to say", {12, 36, 60, 84, 108}, 0},
       {"nothing", {}, 0},
   };
