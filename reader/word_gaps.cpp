@@ -128,6 +128,7 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, const std::vect
   }
   const bool twoClasses = split.twoClasses;
   line.settled = twoClasses;
+  line.narrow = twoClasses && split.highMean < kNarrowestWordGap;
   line.threshold = split.threshold;
   line.wide = !twoClasses && total / n > kWideSpacing;
   for (std::size_t i = 0; i < n; ++i) {
@@ -217,7 +218,10 @@ std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>&
   }
   for (std::size_t l = 0; l < lines.size(); ++l) {
     LineGaps& line = lines[l];
-    if (pageSpacing && !line.settled && !line.wide && !line.fixedPitch) {
+    // A line settled by a band alone at under half the page's threshold ('Yours sincerely,'
+    // read 'Yo u rs s i n c e re I y,') takes the page's spacing.
+    const bool doubtful = line.settled && line.narrow && 2 * line.threshold < threshold;
+    if (pageSpacing && (!line.settled || doubtful) && !line.wide && !line.fixedPitch) {
       const double x = std::max(1, l < xHeights.size() ? xHeights[l] : 1);
       for (std::size_t i = 0; i < gaps[l].size(); ++i) {
         line.words[i] = counted(gaps[l][i], x) > threshold;

@@ -37,6 +37,9 @@ struct LineGaps {
   bool settled = false;
   bool wide = false;
   bool fixedPitch = false;  // split by its cells
+  // Settled by an empty band alone, its word gaps narrower than a space: a short line's few
+  // gaps may show such a band between letter gaps by chance.
+  bool narrow = false;
   double threshold = 0.0;
 };
 // `centres2[i]`, where given, is twice the centre column of glyph i. A line of glyphs on a

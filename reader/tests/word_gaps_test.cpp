@@ -158,6 +158,22 @@ TEST(WordGaps, ALineThatDoesNotSplitByItselfSplitsWhereThePagesLinesSplit) {
   }
 }
 
+// A short line whose few gaps show an empty band between kerned letters and letters set
+// a little apart ('Yours sincerely,' read 'Yo u rs s i n c e re I y,') settles at a
+// fraction of the page's word spacing; it takes the page's. A line settled so near the
+// page's own keeps its spacing.
+TEST(WordGaps, ALineSettledByABandFarUnderThePagesSpacingTakesThePages) {
+  const std::vector<int> prose = {2, 3, 1, 14, 2, 2, 3, 15, 2, 1, 13, 3};
+  const std::vector<int> banded = {-4, -4, 6, -4, -4, 6, -4};
+  const std::vector<int> near = {1, 1, 7, 1, 1, 7, 1};
+  EXPECT_EQ(pattern(wordGaps(banded, 20)), "..|..|.") << "by itself";
+  const std::vector<std::vector<bool>> words =
+      pageWordGaps({prose, banded, near, prose}, {20, 20, 20, 20});
+  EXPECT_EQ(pattern(words[1]), ".......");
+  EXPECT_EQ(pattern(words[2]), pattern(wordGaps(near, 20)));
+  EXPECT_EQ(pattern(words[0]), "...|...|..|.");
+}
+
 TEST(WordGaps, ThePagesSpacingCountsInEachLinesXHeight) {
   // The settled lines' threshold is 0.25 x-heights: the tight line's word gaps of 4 to 6
   // pixels pass it on a line of their x-height, not on one twice as large.
