@@ -62,8 +62,22 @@ void splitTextColumns(PageLayout& layout) {
   std::vector<LayoutLine>& lines = layout.lines;
   std::vector<LayoutLine> ordered;
   // Lines outside columns make one block until the next columns; each column is one.
-  int block = 0;
-  bool inColumns = false;
+  int next = 0;      // the next block number not given
+  int current = -1;  // the block of the lines outside columns going on, if any
+  // A column's lines, themselves split where they hold columns of their own (a page of
+  // three), their blocks numbered on.
+  const auto addColumn = [&ordered, &next](std::vector<LayoutLine> column) {
+    PageLayout part;
+    part.lines = std::move(column);
+    splitTextColumns(part);
+    int most = next - 1;
+    for (LayoutLine& line : part.lines) {
+      line.block += next;
+      most = std::max(most, line.block);
+      ordered.push_back(std::move(line));
+    }
+    next = most + 1;
+  };
   std::size_t l = 0;
   while (l < lines.size()) {
     // The longest run from line l sharing one gutter: the blank's columns common to all.
@@ -74,8 +88,9 @@ void splitTextColumns(PageLayout& layout) {
       std::size_t e = l + 1;
       for (; e < lines.size(); ++e) {
         bool shared = false;
-        for (const Span& next : wideBlanks(lines[e])) {
-          const Span both{std::max(common.left, next.left), std::min(common.right, next.right)};
+        for (const Span& following : wideBlanks(lines[e])) {
+          const Span both{std::max(common.left, following.left),
+                          std::min(common.right, following.right)};
           if (both.right - both.left >= std::max(1, lines[e].xHeight)) {
             common = both, shared = true;
             break;
@@ -94,30 +109,27 @@ void splitTextColumns(PageLayout& layout) {
     const std::size_t run = end - l;
     if (run < static_cast<std::size_t>(kLeastGutterLines) ||
         leftGlyphs < kLeastColumnGlyphs * run || rightGlyphs < kLeastColumnGlyphs * run) {
-      if (inColumns) ++block, inColumns = false;
-      lines[l].block = block;
+      if (current < 0) current = next++;
+      lines[l].block = current;
       ordered.push_back(std::move(lines[l]));
       ++l;
       continue;
     }
-    if (!ordered.empty()) ++block;
-    inColumns = true;
+    current = -1;
     // A column's short last lines, below the block, on one side of the gutter.
     while (end < lines.size() && besideGutter(lines[end], gutter) &&
            wideBlanks(lines[end]).empty()) {
       ++end;
     }
-    std::vector<LayoutLine> right;
+    std::vector<LayoutLine> left, right;
     for (std::size_t i = l; i < end; ++i) {
       LayoutLine leftSide = sideOf(lines[i], at, true);
       LayoutLine rightSide = sideOf(lines[i], at, false);
-      leftSide.block = block;
-      rightSide.block = block + 1;
-      if (!leftSide.glyphs.empty()) ordered.push_back(std::move(leftSide));
+      if (!leftSide.glyphs.empty()) left.push_back(std::move(leftSide));
       if (!rightSide.glyphs.empty()) right.push_back(std::move(rightSide));
     }
-    for (LayoutLine& line : right) ordered.push_back(std::move(line));
-    ++block;  // the right column's
+    addColumn(std::move(left));
+    addColumn(std::move(right));
     l = end;
   }
   lines = std::move(ordered);

@@ -6,7 +6,8 @@
 // a few words), each line is split at it, and the lines of the block are read column by
 // column: the left column's lines top to bottom, then the right's. Lines next to the
 // block that stand wholly on one side of the gutter (a column's short last line) belong to
-// that column. Lines elsewhere keep their order.
+// that column, and a column that holds columns of its own (a page of three) is split
+// again. Lines elsewhere keep their order.
 //
 // Pure; thread-safe; throws only std::bad_alloc.
 #ifndef QUILLMARK_READER_TEXT_COLUMNS_H_

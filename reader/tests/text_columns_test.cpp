@@ -46,6 +46,22 @@ std::vector<int> order(const PageLayout& layout) {
   return names;
 }
 
+// A page of three columns: each a block, read left to right.
+TEST(TextColumns, ThreeColumnsAreReadOneAfterAnother) {
+  PageLayout layout;
+  for (int l = 0; l < 4; ++l) {
+    LayoutLine line;
+    line.baseline = 20 + 20 * l;
+    line.xHeight = 10;
+    addGlyphs(line, 0, 25, 3 * l);
+    addGlyphs(line, 300, 25, 3 * l + 1);
+    addGlyphs(line, 600, 25, 3 * l + 2);
+    layout.lines.push_back(line);
+  }
+  splitTextColumns(layout);
+  EXPECT_EQ(order(layout), (std::vector<int>{0, 3, 6, 9, 101, 104, 107, 110, 202, 205, 208, 211}));
+}
+
 TEST(TextColumns, TwoColumnsOfProseAreReadColumnByColumn) {
   const struct {
     const char* name;
