@@ -262,21 +262,27 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
         if (who >= 0 && prepared.ink.at(x, y) == 0) ++inkOf[static_cast<std::size_t>(who)];
       }
     }
+    // Which characters own the ink of `cut` (pixels per character) and how much ink it has.
+    const auto inkVotes = [&](const reader::GlyphCut& cut, const GreyImage& own, long& total) {
+      std::vector<long> votes(page.characters.size(), 0);
+      total = 0;
+      for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+          if (own.at(x, y) != 0) continue;
+          ++total;
+          const int who = ownerAt(cut.box.left + x, cut.box.top + y);
+          if (who >= 0) ++votes[static_cast<std::size_t>(who)];
+        }
+      }
+      return votes;
+    };
     std::vector<Pair> pairs;
     std::vector<Pair> touching;
     for (const reader::LayoutLine& cutLine : layout.lines) {
       for (const reader::GlyphCut& cut : cutLine.glyphs) {
         GreyImage own = reader::cutInk(layout, cut);
-        std::vector<long> votes(page.characters.size(), 0);
         long total = 0;
-        for (int y = 0; y < own.height(); ++y) {
-          for (int x = 0; x < own.width(); ++x) {
-            if (own.at(x, y) != 0) continue;
-            ++total;
-            const int who = ownerAt(cut.box.left + x, cut.box.top + y);
-            if (who >= 0) ++votes[static_cast<std::size_t>(who)];
-          }
-        }
+        const std::vector<long> votes = inkVotes(cut, own, total);
         const auto top = std::max_element(votes.begin(), votes.end());
         if (top == votes.end() || *top == 0) continue;
         const std::size_t character = static_cast<std::size_t>(top - votes.begin());
@@ -301,20 +307,6 @@ void makeJob(const SampleOptions& options, const reader::GreyGridModel& model, J
     for (const PlacedCharacter& placed : page.characters) {
       if (reader::GreyGridModel::classOf(placed.code) >= 0 && !placed.box.empty()) ++job.glyphs;
     }
-    // Which characters own the ink of `cut` (pixels per character) and how much ink it has.
-    const auto inkVotes = [&](const reader::GlyphCut& cut, const GreyImage& own, long& total) {
-      std::vector<long> votes(page.characters.size(), 0);
-      total = 0;
-      for (int y = 0; y < own.height(); ++y) {
-        for (int x = 0; x < own.width(); ++x) {
-          if (own.at(x, y) != 0) continue;
-          ++total;
-          const int who = ownerAt(cut.box.left + x, cut.box.top + y);
-          if (who >= 0) ++votes[static_cast<std::size_t>(who)];
-        }
-      }
-      return votes;
-    };
     // A sample of the character `placed` shown by `cut`.
     const auto addGlyph = [&](const reader::GlyphCut& cut, const GreyImage& own,
                               const PlacedCharacter& placed, int label) {
