@@ -266,6 +266,29 @@ TEST_F(ReaderTest, AMarkOnALetterStaysWhenTheGlyphHasOne) {
   }
 }
 
+// The text of a page of 'ooo oo' whose glyphs the general model reads all alike: `top` at
+// `topValue`, `other` at `otherValue`, every other class 0.05.
+std::string readAllAlike(char32_t top, double topValue, char32_t other, double otherValue,
+                         bool blurred = false) {
+  const GreyGridModel model;
+  const int outputs = GreyGridModel::kClassCount;
+  const RowEvaluator constant = [&](const double*, int rows, double* out) {
+    for (int r = 0; r < rows; ++r) {
+      double* row = out + static_cast<std::size_t>(r) * outputs;
+      for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+      row[GreyGridModel::classOf(top)] = topValue;
+      row[GreyGridModel::classOf(other)] = otherValue;
+    }
+  };
+  PreparedPage page;
+  page.grey = GreyImage(200, 80);
+  drawWords(page.grey, 10, 50, "ooo oo");
+  page.ink = page.grey;
+  page.blurred = blurred;
+  const Reader reader(model, outputs, constant);
+  return reader.readPrepared(page).text();
+}
+
 TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
   // Every glyph reads as `best` with `bestValue`, `next` after it with `nextValue`.
   struct Case {
@@ -286,25 +309,9 @@ TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
       {"an o next", true, U'c', 0.55, U'o', 0.5, "ccc cc\n"},
       {"a doubted o, an e next", true, U'o', 0.55, U'e', 0.5, "ooo oo\n"},
   };
-  const GreyGridModel model;
-  const int outputs = GreyGridModel::kClassCount;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RowEvaluator constant = [&](const double*, int rows, double* out) {
-      for (int r = 0; r < rows; ++r) {
-        double* row = out + static_cast<std::size_t>(r) * outputs;
-        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
-        row[GreyGridModel::classOf(c.best)] = c.bestValue;
-        row[GreyGridModel::classOf(c.next)] = c.nextValue;
-      }
-    };
-    PreparedPage page;
-    page.grey = GreyImage(200, 80);
-    drawWords(page.grey, 10, 50, "ooo oo");
-    page.ink = page.grey;
-    page.blurred = c.blurred;
-    const Reader reader(model, outputs, constant);
-    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+    EXPECT_EQ(readAllAlike(c.best, c.bestValue, c.next, c.nextValue, c.blurred), c.text);
   }
 }
 
@@ -325,24 +332,9 @@ TEST(ReaderClassChoice, TheOutputNearestTheTargetUnlessTheSurestIsAboveItAndTheO
       {"just under the window's top", U'o', 0.949, U'c', 0.32, "ooo oo\n"},
       {"above the window, nothing in it", U'o', 0.99, U'c', 0.2, "ooo oo\n"},
   };
-  const GreyGridModel model;
-  const int outputs = GreyGridModel::kClassCount;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RowEvaluator constant = [&](const double*, int rows, double* out) {
-      for (int r = 0; r < rows; ++r) {
-        double* row = out + static_cast<std::size_t>(r) * outputs;
-        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
-        row[GreyGridModel::classOf(c.top)] = c.topValue;
-        row[GreyGridModel::classOf(c.other)] = c.otherValue;
-      }
-    };
-    PreparedPage page;
-    page.grey = GreyImage(200, 80);
-    drawWords(page.grey, 10, 50, "ooo oo");
-    page.ink = page.grey;
-    const Reader reader(model, outputs, constant);
-    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+    EXPECT_EQ(readAllAlike(c.top, c.topValue, c.other, c.otherValue), c.text);
   }
 }
 
