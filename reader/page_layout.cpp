@@ -166,33 +166,52 @@ int lowerCaseHeight(const std::vector<InkComponent>& components, const LineBuild
   return 0;
 }
 
+// A mark hung from the line's top that ends above two thirds of its height: an asterisk,
+// a degree sign, a footnote's figure.
+bool isRaisedMark(const InkComponent& c, const LineBuild& line) {
+  const int height = line.box.height();
+  return c.top <= line.box.top + std::max(1, height / 10) &&
+         100 * (c.top + c.height - line.box.top) <= 66 * height;
+}
+
 // The bottoms that witness the baseline: glyphs that span the line's whole height
 // (brackets, parentheses, a slash) end at the descenders, and short marks (dashes,
-// quotes, an equals sign) float above the baseline, so neither votes when a third of the
+// quotes, an equals sign) and marks hung from the line's top (the asterisks of a card
+// number, '************4821') float above the baseline, so none votes when a third of the
 // glyphs or more are others; a short line of code such as 'f(x) = [x] + (y)' has more of
-// them than letters.
+// them than letters. Where too few are left, glyphs spanning the line vote again before
+// the floating marks do: on a line without descenders its capitals and figures span it.
 std::vector<int> baselineWitnesses(const std::vector<InkComponent>& components,
                                    const LineBuild& line) {
   const int height = line.box.height();
   const int slack = std::max(1, height / 10);
-  std::vector<int> all, witnesses;
+  std::vector<int> all, grounded, witnesses;
   for (int index : line.bodies) {
     const InkComponent& c = components[index];
     const int bottom = c.top + c.height;
     all.push_back(bottom);
     const bool spans = c.top <= line.box.top + slack && bottom >= line.box.bottom - slack;
-    if (!spans && 10 * c.height >= 3 * height) witnesses.push_back(bottom);
+    if (isRaisedMark(c, line) || 10 * c.height < 3 * height) continue;
+    grounded.push_back(bottom);
+    if (!spans) witnesses.push_back(bottom);
   }
   // A few glyphs standing apart from the rest (the bar of a '!' on a line of capitals,
   // all spanning it) witness nothing: a third of them at least.
-  return 3 * witnesses.size() < all.size() ? all : witnesses;
+  if (3 * witnesses.size() >= all.size()) return witnesses;
+  return 3 * grounded.size() < all.size() ? all : grounded;
 }
 
 void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
   std::vector<int> profile(static_cast<std::size_t>(line.box.height()), 0);
   std::vector<int> runs;
+  // Raised marks hold no row of the lower case: on a line of many ('Card ************4821')
+  // they would put the x-line at their own bottoms.
+  const bool allRaised = std::all_of(line.bodies.begin(), line.bodies.end(), [&](int index) {
+    return isRaisedMark(components[index], line);
+  });
   for (int index : line.bodies) {
     const InkComponent& c = components[index];
+    const bool inProfile = allRaised || !isRaisedMark(c, line);
     for (int y = 0; y < c.height; ++y) {
       int run = 0;
       int rowInk = 0;
@@ -208,7 +227,7 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
         }
       }
       if (run > 0 && runs.size() < 4096) runs.push_back(run);
-      profile[c.top + y - line.box.top] += rowInk;
+      if (inProfile) profile[c.top + y - line.box.top] += rowInk;
     }
   }
   line.baseline = medianOf(baselineWitnesses(components, line));
@@ -244,7 +263,10 @@ void measureLine(const std::vector<InkComponent>& components, LineBuild& line) {
 // A line of capitals or digits alone has no x-line of its own: its tops all align and
 // measureLine takes the cap height for the x-height, so c, o, s, 0 would read as lower case.
 // Where other lines of the page show both heights, such a line of about their body height
-// takes their proportion. A line of short lower case has a smaller body and is left alone.
+// takes their proportion. A line mostly of figures and capitals beside a letter or two of
+// the lower case measures its x-line at the figures' tops ('Tel 0113 496 0000': its zeros
+// would read o): well above that of the page's lines of its body (within a pixel), it takes
+// theirs. A line of short lower case has a smaller body and is left alone.
 void settleCapitalLines(std::vector<LineBuild>& lines) {
   std::vector<int> perMille, bodies;
   for (const LineBuild& line : lines) {
@@ -257,11 +279,26 @@ void settleCapitalLines(std::vector<LineBuild>& lines) {
   if (perMille.empty()) return;
   const int ratio = medianOf(perMille);
   const int typical = medianOf(bodies);
-  for (LineBuild& line : lines) {
-    const int body = line.baseline - line.box.top;
-    if (line.xHeight * 100 < body * 92) continue;
+  std::vector<int> settled(lines.size(), 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int body = lines[i].baseline - lines[i].box.top;
     if (body * 100 < typical * 85 || body * 100 > typical * 115) continue;
-    line.xHeight = std::max(1, (body * ratio + 500) / 1000);
+    std::vector<int> alike;
+    for (const LineBuild& other : lines) {
+      const int otherBody = other.baseline - other.box.top;
+      if (std::abs(otherBody - body) <= 1 && other.xHeight * 100 < otherBody * 85) {
+        alike.push_back(other.xHeight);
+      }
+    }
+    const int x = lines[i].xHeight;
+    if (x * 100 >= body * 92) {
+      settled[i] = std::max(1, (body * ratio + 500) / 1000);
+    } else if (!alike.empty() && 100 * x >= 108 * medianOf(alike)) {
+      settled[i] = std::max(1, medianOf(alike));
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (settled[i] > 0) lines[i].xHeight = settled[i];
   }
 }
 

@@ -153,24 +153,44 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, const std::vect
   return line;
 }
 
+namespace {
+
+int middleOf(std::vector<int> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+bool onPitch(const std::vector<int>& steps, int pitch) {
+  if (pitch <= 0) return false;
+  std::size_t on = 0;
+  for (int step : steps) {
+    // A proportional face's capitals stand nearly a pitch apart too, but its space is
+    // less than a cell: a step of one and a half cells is no monospaced face's.
+    if (10 * step > 13 * pitch && 10 * step < 17 * pitch) return false;
+    const double cells = std::max(1.0, std::round(static_cast<double>(step) / pitch));
+    on += std::abs(step - cells * pitch) <= kPitchTolerance * pitch;
+  }
+  return on >= kLeastOnPitch * steps.size();
+}
+
+}  // namespace
+
 int fixedPitch2(const std::vector<int>& centres2) {
   if (centres2.size() < kLeastPitchGlyphs) return 0;
   std::vector<int> steps;
   for (std::size_t i = 1; i < centres2.size(); ++i) steps.push_back(centres2[i] - centres2[i - 1]);
-  std::vector<int> sorted = steps;
-  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-  std::nth_element(sorted.begin(), middle, sorted.end());
-  const int pitch = *middle;
-  if (pitch <= 0) return 0;
-  std::size_t onPitch = 0;
+  const int pitch = middleOf(steps);
+  if (onPitch(steps, pitch)) return pitch;
+  // Code of one-character tokens between spaces ('x = 3 + 4 * (2 - 1)') steps two cells
+  // more often than one: the cell is then the middle of the shorter steps.
+  std::vector<int> shorter;
   for (int step : steps) {
-    // A proportional face's capitals stand nearly a pitch apart too, but its space is
-    // less than a cell: a step of one and a half cells is no monospaced face's.
-    if (10 * step > 13 * pitch && 10 * step < 17 * pitch) return 0;
-    const double cells = std::max(1.0, std::round(static_cast<double>(step) / pitch));
-    onPitch += std::abs(step - cells * pitch) <= kPitchTolerance * pitch;
+    if (4 * step <= 3 * pitch) shorter.push_back(step);
   }
-  return onPitch >= kLeastOnPitch * steps.size() ? pitch : 0;
+  if (shorter.size() < 2) return 0;
+  const int cell = middleOf(shorter);
+  return onPitch(steps, cell) ? cell : 0;
 }
 
 int wordGapXHeight(int xHeight, const std::vector<ReadGlyph>& glyphs) {

@@ -389,6 +389,53 @@ TEST(PageLayout, ALineOfCapitalsKeepsItsBaselineBesideAnExclamationMark) {
   EXPECT_EQ(layout.lines[0].baseline, b);
 }
 
+// 'Card ************4821': marks hung from the line's top (asterisks) outnumber its
+// letters, and its capitals and figures span it; the baseline and x-line are still the
+// letters'.
+TEST(PageLayout, MarksHungFromTheTopLeaveTheBaselineWithTheLetters) {
+  for (int asterisks : {12, 0}) {
+    SCOPED_TRACE(asterisks);
+    GreyImage page(520, 80);
+    const int b = 50;
+    frame(page, 10, b - 28, 16, 28);
+    int x = drawWords(page, 30, b, "oo") + 12;
+    for (int i = 0; i < asterisks; ++i, x += 14) fill(page, x, b - 28, 10, 14);
+    for (int i = 0; i < 4; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].baseline, b);
+    EXPECT_EQ(layout.lines[0].xHeight, 20);
+  }
+}
+
+// 'Tel 0113 496 0000' among lines of prose: its figures, shorter than its ascender, fill
+// the rows from their tops, and its one letter of the lower case is too few to say; it
+// takes the x-height of the page's lines of its body.
+TEST(PageLayout, ALineMostlyOfFiguresTakesTheXHeightOfThePagesLinesOfItsBody) {
+  const struct {
+    const char* name;
+    int figureHeight;
+    int xHeight;
+  } cases[] = {
+      {"figures well above the x-height", 24, 20},
+      {"figures at the x-height", 20, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(420, 240);
+    drawWords(page, 10, 40, "lo ool oo lo");
+    int x = drawWords(page, 10, 90, "lo") + 12;
+    for (int i = 0; i < 10; ++i, x += 20) frame(page, x, 90 - c.figureHeight, 16, c.figureHeight);
+    drawWords(page, 10, 140, "ool oo lool");
+    drawWords(page, 10, 190, "oo lo oool");
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), 4u);
+    EXPECT_EQ(layout.lines[1].baseline, 90);
+    EXPECT_EQ(layout.lines[1].xHeight, c.xHeight);
+    for (int line : {0, 2, 3}) EXPECT_EQ(layout.lines[line].xHeight, 20);
+  }
+}
+
 // A list's dash stands a monospaced cell and a space before its line, further out than
 // an x-height: it is kept, where a speck there is not.
 TEST(PageLayout, AListsDashWellBeforeItsLineIsKept) {
