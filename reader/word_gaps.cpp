@@ -36,6 +36,10 @@ constexpr int kCapitalsToXHeight = 7;
 constexpr std::size_t kLeastPitchGlyphs = 10;
 constexpr double kPitchTolerance = 0.15;
 constexpr double kLeastOnPitch = 0.85;
+// A line of fewer gaps than this splits by its own spacing only where its classes stand
+// clearly apart (or on a page of no other spacing).
+constexpr std::size_t kFewGaps = 10;
+constexpr double kClearlyApart = 2.5;
 // A page's own word spacing, taken from lines that split by themselves, needs this many.
 constexpr std::size_t kLeastSettledLines = 2;
 
@@ -128,6 +132,8 @@ LineGaps lineWordGaps(const std::vector<int>& gaps, int xHeight, const std::vect
   }
   const bool twoClasses = split.twoClasses;
   line.settled = twoClasses;
+  line.clearlyApart =
+      twoClasses && split.narrowestHigh >= kClearlyApart * std::max(0.05, split.widestLow);
   line.narrow = twoClasses && split.highMean < kNarrowestWordGap;
   line.threshold = split.threshold;
   line.wide = !twoClasses && total / n > kWideSpacing;
@@ -239,8 +245,11 @@ std::vector<std::vector<bool>> pageWordGaps(const std::vector<std::vector<int>>&
   for (std::size_t l = 0; l < lines.size(); ++l) {
     LineGaps& line = lines[l];
     // A line settled by a band alone at under half the page's threshold ('Yours sincerely,'
-    // read 'Yo u rs s i n c e re I y,') takes the page's spacing.
-    const bool doubtful = line.settled && line.narrow && 2 * line.threshold < threshold;
+    // read 'Yo u rs s i n c e re I y,') takes the page's spacing, and so does a short one
+    // whose classes stand close: its few gaps make two by chance (a bold heading's 'Key
+    // points' read 'Key p oints' and 'Key poi nts').
+    const bool doubtful = line.settled && ((line.narrow && 2 * line.threshold < threshold) ||
+                                           (gaps[l].size() < kFewGaps && !line.clearlyApart));
     if (pageSpacing && (!line.settled || doubtful) && !line.wide && !line.fixedPitch) {
       const double x = std::max(1, l < xHeights.size() ? xHeights[l] : 1);
       for (std::size_t i = 0; i < gaps[l].size(); ++i) {

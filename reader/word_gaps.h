@@ -40,6 +40,8 @@ struct LineGaps {
   // Settled by an empty band alone, its word gaps narrower than a space: a short line's few
   // gaps may show such a band between letter gaps by chance.
   bool narrow = false;
+  // Its narrowest word gap at least kClearlyApart times its widest letter gap.
+  bool clearlyApart = false;
   double threshold = 0.0;
 };
 // `centres2[i]`, where given, is twice the centre column of glyph i. A line of glyphs on a

@@ -180,6 +180,26 @@ TEST(WordGaps, ALineSettledByABandFarUnderThePagesSpacingTakesThePages) {
   EXPECT_EQ(pattern(words[0]), "...|...|..|.");
 }
 
+// 'Key points' in bold: a wide letter gap beside its one word gap makes two classes of its
+// few gaps; the page's lines say the letter gap is none.
+TEST(WordGaps, AShortLineWhoseClassesStandCloseTakesThePagesSpacing) {
+  const std::vector<int> prose = {2, 3, 1, 14, 2, 2, 3, 15, 2, 1, 13, 3};
+  const struct {
+    const char* name;
+    std::vector<int> gaps;
+    const char* own;  // the line's split by itself
+    const char* words;
+  } cases[] = {
+      {"a letter gap near the word gap", {1, 1, 10, 7, 3, 1, 2, 1}, "..||....", "..|....."},
+      {"classes clearly apart keep their own split", {1, 1, 8, 1, 1, 8, 1}, "..|..|.", "..|..|."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pattern(wordGaps(c.gaps, 20)), c.own);
+    EXPECT_EQ(pattern(pageWordGaps({prose, c.gaps, prose}, {20, 20, 20})[1]), c.words);
+  }
+}
+
 TEST(WordGaps, ThePagesSpacingCountsInEachLinesXHeight) {
   // The settled lines' threshold is 0.25 x-heights: the tight line's word gaps of 4 to 6
   // pixels pass it on a line of their x-height, not on one twice as large.
