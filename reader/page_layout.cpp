@@ -58,7 +58,16 @@ struct LineBuild {
   int baseline = 0;
   int xHeight = 1;
   int stroke = 1;
+  int enlargement = 1;  // how many times the page was enlarged before it was binarised
 };
+
+// The least side a mark may have: about a stroke, but on a page read enlarged a page pixel
+// (small type's period or colon dot is one pixel: enlarged, its grey spreads less far than
+// that of a stem drawn as dark, and the line's strokes measure wider than the dot).
+int leastMark(const LineBuild& line) {
+  const int least = std::max(1, (8 * line.stroke + 5) / 10);
+  return line.enlargement > 1 ? std::min(least, line.enlargement) : least;
+}
 
 // Bodies join the line whose band holds their middle and covers most of their height.
 std::vector<LineBuild> buildLines(const std::vector<InkComponent>& components,
@@ -344,7 +353,7 @@ bool markBelongs(const InkComponent& c, const LineBuild& line) {
   const int x = line.xHeight, b = line.baseline;
   const int top = c.top, bottom = c.top + c.height;
   if (2 * std::max(c.width, c.height) >= x) return true;  // not small: a hyphen, a bar
-  const int least = std::max(1, (8 * line.stroke + 5) / 10);
+  const int least = leastMark(line);
   if (std::max(c.width, c.height) < least || std::min(c.width, c.height) * 2 < least) return false;
   const bool low = 20 * top >= 20 * b - 9 * x && top < b && 10 * bottom <= 10 * b + 6 * x;
   const bool high = 20 * bottom <= 20 * b - 11 * x && 10 * top >= 10 * b - 19 * x;
@@ -366,7 +375,7 @@ bool isDash(const InkComponent& c, const LineBuild& line) {
 // right by as much as the slant of an italic face moves it.
 bool isUpperDot(const InkComponent& c, const InkComponent& below, const LineBuild& line) {
   const int x = line.xHeight, b = line.baseline;
-  const int least = std::max(1, (8 * line.stroke + 5) / 10);
+  const int least = leastMark(line);
   if (std::min(c.width, c.height) < least || 2 * std::max(c.width, c.height) >= x) return false;
   if (2 * c.width < below.width || c.width > 2 * below.width) return false;
   if (20 * below.top < 20 * b - 9 * x || below.top >= b) return false;  // on the baseline
@@ -826,11 +835,11 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
 
 }  // namespace
 
-PageLayout layoutPage(const GreyImage& ink) {
-  return layoutComponents(findInkComponents(ink));
+PageLayout layoutPage(const GreyImage& ink, int enlargement) {
+  return layoutComponents(findInkComponents(ink), enlargement);
 }
 
-PageLayout layoutComponents(std::vector<InkComponent> components) {
+PageLayout layoutComponents(std::vector<InkComponent> components, int enlargement) {
   PageLayout layout;
   layout.components = withoutRuling(std::move(components));
   const std::vector<InkComponent>& all = layout.components;
@@ -847,7 +856,10 @@ PageLayout layoutComponents(std::vector<InkComponent> components) {
   }
   std::vector<LineBuild> lines = buildLines(all, bodies);
   mergeLines(lines);
-  for (LineBuild& line : lines) measureLine(all, line);
+  for (LineBuild& line : lines) {
+    measureLine(all, line);
+    line.enlargement = enlargement;
+  }
   demoteHangingLines(all, lines, marks);
   settleCapitalLines(lines);
   assignMarks(all, marks, lines);

@@ -59,11 +59,13 @@ struct PageLayout {
   std::vector<LayoutLine> lines;  // top to bottom
 };
 
-// The layout of a binarised page (0 ink, 255 paper).
-PageLayout layoutPage(const GreyImage& ink);
+// The layout of a binarised page (0 ink, 255 paper). `enlargement`: how many times the
+// page was enlarged before it was prepared (small text is read enlarged), where a mark
+// as small as a page pixel is not a speck.
+PageLayout layoutPage(const GreyImage& ink, int enlargement = 1);
 
 // The same from components already found.
-PageLayout layoutComponents(std::vector<InkComponent> components);
+PageLayout layoutComponents(std::vector<InkComponent> components, int enlargement = 1);
 
 // The cut's own ink as a box-sized image (0 ink, 255 paper): only its components' pixels
 // within its columns, so a neighbour reaching into the box is left out.

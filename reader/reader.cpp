@@ -270,7 +270,7 @@ namespace {
 // the enlarged page's first binarisation, its threshold drawn the same way, can miss one.
 PageLayout layoutTurningReversed(PreparedPage& page, int enlargement,
                                  std::vector<BlockBounds>& found) {
-  PageLayout layout = layoutPage(page.ink);
+  PageLayout layout = layoutPage(page.ink, enlargement);
   std::vector<BlockBounds> blocks;
   if (enlargement > 1 && !found.empty()) {
     for (const BlockBounds& b : found) {
@@ -291,7 +291,7 @@ PageLayout layoutTurningReversed(PreparedPage& page, int enlargement,
     page.blurred = again.blurred;
     page.skewDegrees += again.skewDegrees;
   }
-  return layoutPage(page.ink);
+  return layoutPage(page.ink, enlargement);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "reader/tests/glyph_drawing.h"
 
@@ -258,6 +259,38 @@ TEST(PageLayout, APeriodInAWideCellOfBoldTypeIsKept) {
   EXPECT_EQ(layout.lines[0].strokeWidth, 5);
   ASSERT_EQ(layout.lines[0].glyphs.size(), 6u);
   EXPECT_EQ(layout.lines[0].glyphs[3].box.width(), 6);
+}
+
+// Small type read enlarged three times: strokes measure 5 pixels, but a period or a colon's
+// dot is one page pixel, 3 x 3. Such a dot is a mark on a page read enlarged, a speck at
+// the page's own size; smaller than a page pixel, it is a speck either way.
+TEST(PageLayout, ADotOfAPagePixelIsAMarkOnAPageReadEnlarged) {
+  const struct {
+    int enlargement;
+    int side;
+    bool colon;  // a second dot halfway up
+    bool kept;
+  } cases[] = {{3, 3, false, true}, {3, 3, true, true},   {1, 3, false, false},
+               {1, 3, true, false}, {3, 2, false, false}, {2, 2, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "enlargement " << c.enlargement << ", side " << c.side
+                                      << (c.colon ? ", colon" : ", period"));
+    GreyImage page(300, 60);
+    int x = 10;
+    for (int i = 0; i < 3; ++i, x += 24) frame(page, x, 22, 18, 18, 5);
+    fill(page, x - 2, 40 - c.side, c.side, c.side);
+    if (c.colon) fill(page, x - 2, 31 - c.side, c.side, c.side);
+    for (int i = 0; i < 2; ++i) frame(page, x + 10 + 24 * i, 22, 18, 18, 5);
+    const PageLayout layout = layoutPage(page, c.enlargement);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].strokeWidth, 5);
+    const std::vector<GlyphCut>& glyphs = layout.lines[0].glyphs;
+    ASSERT_EQ(glyphs.size(), c.kept ? 6u : 5u);
+    if (!c.kept) continue;
+    EXPECT_EQ(glyphs[3].box.width(), c.side);
+    EXPECT_EQ(glyphs[3].box.bottom, 40);
+    EXPECT_EQ(glyphs[3].parts.size(), c.colon ? 2u : 1u);
+  }
 }
 
 TEST(PageLayout, LinesTopToBottomWithSpecksBetweenThemDropped) {
