@@ -365,6 +365,13 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   // run together through a light grey the ink's columns do not show.
   SplitRules touching = rules;
   if (enlargement >= kTinyEnlargement) touching.grey = &page.grey;
+  // At its own size, tightly set serif type touches through the grey of its antialiased
+  // edges (an h's leg against the e after it): the ink's columns show no thin place
+  // there, its grey does. Those columns are tried beside the ink's.
+  if (enlargement <= 1 && dynamic_cast<const ClassicGlyphModel*>(&model_) == nullptr) {
+    touching.grey = &page.grey;
+    touching.greyBeside = true;
+  }
 
   ReadingBuffers buffers;
   // Each line's glyphs and gaps first: word gaps are settled over the whole page.

@@ -16,6 +16,9 @@ constexpr double kLeastGain = 0.1;
 // A split at the columns of the ink weighed by its grey must beat the whole by this
 // (chosen on the reading benchmark's 10 and 12 px pages and those scaled to half size).
 constexpr double kGreyGain = 0.05;
+// Tried beside a split at the ink's columns, a split at the grey's must read better than it
+// by this (a w touching an n cut as v and m reads a little better than as w and n).
+constexpr double kGreyBesideGain = 0.1;
 // A cut through two strokes must gain more (an o read with some doubt still reads worse
 // than the c and ) it can be cut into), and its pieces may be no narrower than a stem
 // pair: the arc beside such a cut reads as a bar.
@@ -325,9 +328,10 @@ std::vector<GlyphCut> splitCandidates(const PageLayout& layout, const LayoutLine
                                       const SplitRules& rules) {
   std::vector<GlyphCut> found;
   const double x = std::max(1, line.xHeight);
-  // The ink's columns, then (for small text read enlarged) the columns weighed by grey.
+  // The ink's columns, then the columns weighed by grey (for small text read enlarged
+  // only where the ink's give no piece).
   for (const GreyImage* grey : {static_cast<const GreyImage*>(nullptr), rules.grey}) {
-    if (grey == nullptr && !found.empty()) break;  // no grey to weigh by
+    if (grey == nullptr && !found.empty() && !rules.greyBeside) break;
     SplitPlan plan;
     if (!planSplit(layout, line, cut, whole, rules, plan, false, grey)) continue;
     const int last = static_cast<int>(plan.at.size()) - 1;
@@ -427,12 +431,31 @@ std::vector<ReadCut> searchSplit(const PageLayout& layout, const LayoutLine& lin
   return chosen;
 }
 
+double leastOf(const std::vector<ReadCut>& pieces) {
+  double least = 2.0;
+  for (const ReadCut& piece : pieces) least = std::min(least, piece.reading.best);
+  return least;
+}
+
 }  // namespace
 
 std::vector<ReadCut> splitTouching(const PageLayout& layout, const LayoutLine& line,
                                    const GlyphCut& cut, const CutReading& whole,
                                    const CutReader& read, const SplitRules& rules) {
   std::vector<ReadCut> pieces = searchSplit(layout, line, cut, whole, read, rules, false);
+  if (rules.greyBeside && rules.grey != nullptr) {
+    if (pieces.size() == 1 && whole.best < kBentBelow) {
+      pieces = searchSplit(layout, line, cut, whole, read, rules, true);
+    }
+    if (pieces.size() > 1 && leastOf(pieces) >= rules.sureReading) return pieces;
+    std::vector<ReadCut> weighed =
+        searchSplit(layout, line, cut, whole, read, rules, false, rules.grey, kLeastGain);
+    if (weighed.size() > 1 &&
+        (pieces.size() == 1 || leastOf(weighed) >= leastOf(pieces) + kGreyBesideGain)) {
+      pieces = std::move(weighed);
+    }
+    return pieces;
+  }
   if (pieces.size() == 1 && rules.grey != nullptr) {
     pieces = searchSplit(layout, line, cut, whole, read, rules, false, rules.grey, kGreyGain);
   }

@@ -11,7 +11,10 @@
 // fast. On a page of small text read enlarged, binarising runs letters a pixel apart
 // together through the light grey between them and their ink columns there are as heavy
 // as a stroke: where no such cut splits a cut, its columns are tried again weighed by
-// their grey (SplitRules::grey), where that join is thin.
+// their grey (SplitRules::grey), where that join is thin. Text at its own size may touch
+// through the grey of antialiased edges alone (tightly set serif type): there the grey's
+// columns are tried beside the ink's wherever those leave a doubtful piece
+// (SplitRules::greyBeside), and win only by a margin.
 //
 // splitMarked: a cut with a mark stacked on it that reads as a glyph without one (li read
 // as h, ai as m) is tried in pieces with the mark, and splits when the piece under the
@@ -60,6 +63,10 @@ struct SplitRules {
   // at the ink's thin columns splits a cut, it is tried at the thin columns of its ink
   // weighed by its darkness. Not owned; null: the ink's columns alone.
   const GreyImage* grey = nullptr;
+  // With `grey`: its columns are tried beside the ink's (and their bent cuts) wherever
+  // those leave a piece read below sureReading, not only where they split nothing; the
+  // grey's split is kept when its least piece reads better by a margin.
+  bool greyBeside = false;
 };
 
 // The rules for a network of the general model (geometry among its inputs: a piece keeps

@@ -402,6 +402,66 @@ TEST(TouchingSplit, GlyphsRunTogetherThroughLightGreyAreCutWhereTheGreyIsGiven) 
   }
 }
 
+// Reads a piece one glyph wide (15 columns) as class 2 with `glyph`, the whole (the pair's
+// 30) as class 7 with 0.2, and any other piece (the ink's cuts through the rings) as
+// class 4 with `other`.
+struct RingOrGlyphNetwork {
+  double glyph = 0.9;
+  double other = 0.5;
+  CutReading operator()(const GlyphCut& cut) const {
+    CutReading reading;
+    const int width = cut.box.width();
+    reading.classIndex = width == 15 ? 2 : width == 30 ? 7 : 4;
+    reading.best = width == 15 ? glyph : width == 30 ? 0.2 : other;
+    return reading;
+  }
+};
+
+TEST(TouchingSplit, AtItsOwnSizeTheGreysColumnsAreTriedBesideADoubtfulSplitOfTheInk) {
+  // The ink's thin columns run through the rings' middles (two strokes, the whole being
+  // doubted), so its split leaves pieces of rings; the grey's split parts the pair where
+  // they join.
+  const struct {
+    const char* name;
+    bool beside;   // SplitRules::greyBeside
+    double glyph;  // how each glyph alone reads
+    double other;  // how the ink's pieces read
+    bool greys;    // the grey's split is taken: the two glyphs, else pieces of rings
+  } cases[] = {
+      {"the grey's split reads much better", true, 0.9, 0.5, true},
+      {"the grey's split reads better by less than the margin", true, 0.55, 0.5, false},
+      {"the ink's split is read with confidence", true, 0.99, 0.85, false},
+      {"the ink's split gains nothing over the whole", true, 0.9, 0.25, true},
+      {"not beside: the grey only where the ink splits nothing", false, 0.9, 0.5, false},
+  };
+  const Bridged pair = bridgedPair(200);
+  ASSERT_EQ(pair.layout.lines.size(), 1u);
+  const LayoutLine& line = pair.layout.lines[0];
+  ASSERT_EQ(line.glyphs.size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitRules rules = generalSplitRules();
+    rules.grey = &pair.grey;
+    rules.greyBeside = c.beside;
+    RingOrGlyphNetwork network;
+    network.glyph = c.glyph;
+    network.other = c.other;
+    const GlyphCut& cut = line.glyphs[0];
+    const CutReading whole = network(cut);
+    ASSERT_EQ(whole.classIndex, 7);
+    const std::vector<ReadCut> pieces =
+        splitTouching(pair.layout, line, cut, whole, std::ref(network), rules);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.front().cut.box.left, 10);
+    EXPECT_EQ(pieces.back().cut.box.right, 40);
+    if (c.greys) {
+      ASSERT_EQ(pieces.size(), 2u);
+      EXPECT_NEAR(pieces[0].cut.box.right, 25, 1);
+    }
+    for (const ReadCut& piece : pieces) EXPECT_EQ(piece.reading.classIndex, c.greys ? 2 : 4);
+  }
+}
+
 // An l touching a dotted i at the foot, the dot a mark stacked on the cut; x-height 20.
 struct MarkedPair {
   PageLayout layout;
@@ -527,6 +587,8 @@ TEST(SplitCandidates, AreThePiecesTheSearchReadsInItsOrder) {
   const Bridged bridged = bridgedPair(200);
   SplitRules greyRules = generalSplitRules();
   greyRules.grey = &bridged.grey;
+  SplitRules besideRules = greyRules;
+  besideRules.greyBeside = true;
   const struct {
     const char* name;
     PageLayout layout;
@@ -543,6 +605,7 @@ TEST(SplitCandidates, AreThePiecesTheSearchReadsInItsOrder) {
       {"a bar joined above and below", joinedAboveAndBelow(4), generalSplitRules(), 0.3},
       {"run together through light grey", bridged.layout, greyRules, 0.2},
       {"run together through light grey, sure", bridged.layout, greyRules, 0.9},
+      {"run together through light grey, beside the ink", bridged.layout, besideRules, 0.2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
