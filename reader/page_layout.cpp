@@ -69,6 +69,9 @@ int leastMark(const LineBuild& line) {
   return line.enlargement > 1 ? std::min(least, line.enlargement) : least;
 }
 
+// A footnote's figures above a line: at most so many.
+constexpr std::size_t kMostRaisedGlyphs = 3;
+
 // Bodies join the line whose band holds their middle and covers most of their height.
 std::vector<LineBuild> buildLines(const std::vector<InkComponent>& components,
                                   std::vector<int> bodies) {
@@ -322,6 +325,40 @@ bool hangsFromBaseline(const InkComponent& c, const LineBuild& line) {
   if (box.right < line.box.left - x || box.left > line.box.right + x) return false;
   if (std::max(c.width, c.height) > x || 2 * c.height > line.box.height()) return false;
   return 2 * c.top >= 2 * b - x && c.top < b && 10 * (c.top + c.height) <= 10 * b + 6 * x;
+}
+
+// A footnote's figure set above its line ('costs fell by 8%¹') rises past the capitals,
+// so it shares too few rows with the line to join it and starts a line of its own. A line
+// of a few bodies that ends in the upper half of a taller line's x-height, rising no more
+// than half that line's body above it, within its columns, is part of that line.
+void attachRaisedLines(const std::vector<InkComponent>& components, std::vector<LineBuild>& lines) {
+  for (std::size_t i = 0; i < lines.size();) {
+    const Box piece = lines[i].box;
+    std::size_t host = lines.size();
+    for (std::size_t j = 0; j < lines.size() && host == lines.size(); ++j) {
+      const LineBuild& line = lines[j];
+      const int x = line.xHeight, body = line.baseline - line.box.top;
+      if (j == i || lines[i].bodies.size() > kMostRaisedGlyphs || 5 * piece.height() > 4 * body) {
+        continue;
+      }
+      const bool raised = piece.bottom > line.box.top &&
+                          2 * piece.bottom <= 2 * line.baseline - x &&
+                          2 * piece.top >= 2 * line.box.top - body;
+      const bool within =
+          piece.left >= line.box.left - 2 * x && piece.right <= line.box.right + 2 * x;
+      if (raised && within) host = j;
+    }
+    if (host == lines.size()) {
+      ++i;
+      continue;
+    }
+    LineBuild& line = lines[host];
+    line.box = unite(line.box, piece);
+    line.bodies.insert(line.bodies.end(), lines[i].bodies.begin(), lines[i].bodies.end());
+    measureLine(components, line);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;
+  }
 }
 
 // Small type's comma is as tall as half an x-height, so it can pass for a glyph's body;
@@ -860,6 +897,7 @@ PageLayout layoutComponents(std::vector<InkComponent> components, int enlargemen
     measureLine(all, line);
     line.enlargement = enlargement;
   }
+  attachRaisedLines(all, lines);
   demoteHangingLines(all, lines, marks);
   settleCapitalLines(lines);
   assignMarks(all, marks, lines);

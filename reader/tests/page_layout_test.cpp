@@ -441,6 +441,39 @@ TEST(PageLayout, MarksHungFromTheTopLeaveTheBaselineWithTheLetters) {
   }
 }
 
+// A footnote's figure set above its line ('fell by 8%¹', and before a footnote's text)
+// rises past the capitals: it is part of the line, where a short line of small type above
+// a line's top stays one.
+TEST(PageLayout, AFigureSetAboveALineIsPartOfIt) {
+  const struct {
+    const char* name;
+    int x;      // the raised figures' first column
+    int top;    // their top, against the line's capitals at 22
+    int count;  // figures, 10 x 12 (ending 16 above the baseline: the x-height's upper half)
+    std::size_t lines;
+  } cases[] = {
+      {"after the line's last word", 185, 12, 1, 1},
+      {"before its first word", 10, 12, 1, 1},
+      {"in the middle", 67, 13, 1, 1},
+      {"a line of small type above", 60, 2, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(280, 90);
+    const int b = 50;
+    int x = drawWords(page, 26, b, "loo ooo") + 12;
+    for (int i = 0; i < 2; ++i, x += 20) frame(page, x, b - 28, 16, 28);
+    for (int i = 0; i < c.count; ++i) frame(page, c.x + 12 * i, c.top, 8, 12, 2);
+    const PageLayout layout = layoutPage(page);
+    ASSERT_EQ(layout.lines.size(), c.lines);
+    const LayoutLine& line = layout.lines.back();
+    EXPECT_EQ(line.baseline, b);
+    EXPECT_EQ(line.xHeight, 20);
+    const std::size_t glyphs = 8 + (c.lines == 1 ? c.count : 0);
+    EXPECT_EQ(line.glyphs.size(), glyphs);
+  }
+}
+
 // 'Tel 0113 496 0000' among lines of prose: its figures, shorter than its ascender, fill
 // the rows from their tops, and its one letter of the lower case is too few to say; it
 // takes the x-height of the page's lines of its body.
