@@ -75,7 +75,9 @@ TEST(TextColumns, TwoColumnsOfProseAreReadColumnByColumn) {
       {"a heading across both, then the columns",
        {{0, 0}, {30, 30}, {30, 30}, {30, 30}},
        {0, 102, 104, 106, 203, 205, 207}},
+      {"narrow columns, a newspaper's", {{18, 17}, {17, 18}, {18, 17}}, {0, 2, 4, 101, 103, 105}},
       {"a table's short cells stay rows", {{30, 6}, {30, 6}, {30, 6}}, {0, 2, 4}},
+      {"a table's cells of a line or two of words", {{14, 12}, {15, 13}, {14, 12}}, {0, 2, 4}},
       {"two lines are no block", {{30, 30}, {30, 30}}, {0, 2}},
   };
   for (const auto& c : cases) {
