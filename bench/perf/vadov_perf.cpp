@@ -22,6 +22,7 @@
 #include "neuralnet/fast_path_kernel.h"
 #include "neuralnet/training_team.h"
 #include "neuralnet/vadov.h"
+#include "page_glyphs.h"
 
 #if defined(QUILLMARK_HAVE_FANN)
 #include <doublefann.h>
@@ -104,35 +105,75 @@ double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int cou
   return seconds / count;
 }
 
-// Seconds per glyph of one BatchEvaluator call on a page of 1000 glyphs: all different
-// (glyph-like rows as makePairs makes them), or the 80 pairs' inputs over and over, as a
-// page repeats its letters. The best of 100 calls: on a busy machine fewer leave the
-// figure to whichever call ran beside the least other work.
-double timeBatchEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, bool repeated,
+// Seconds per glyph of one BatchEvaluator call on a page of real glyphs: all different, or
+// the first 80 of them over and over to 1000, as a page repeats its letters. The best of 100
+// calls: on a busy machine fewer leave the figure to whichever call ran beside the least other
+// work.
+double timeBatchEvaluation(const vadov::BatchEvaluator& evaluator,
+                           const quillmark::bench::PageGlyphs& glyphs, bool repeated,
                            double& checksum) {
-  constexpr int kGlyphs = 1000;
-  const vadov::BatchEvaluator evaluator(net);
   std::vector<double> in;
-  std::uint32_t state = 54321;
-  for (int g = 0; g < kGlyphs; ++g) {
-    if (repeated) {
-      in.insert(in.end(), pairs.inputs[g % kPairs].begin(), pairs.inputs[g % kPairs].end());
-      continue;
+  int rows = glyphs.count;
+  if (repeated) {
+    rows = 1000;
+    const int kinds = std::min(kPairs, glyphs.count);
+    for (int g = 0; g < rows; ++g) {
+      const auto from = glyphs.inputs.begin() + static_cast<std::ptrdiff_t>(g % kinds) * kInputs;
+      in.insert(in.end(), from, from + kInputs);
     }
-    for (int i = 0; i < kInputs; ++i) {
-      state = state * 1664525u + 1013904223u;
-      in.push_back((state >> 28) < 11 ? 1.0 : 0.0);
-    }
+  } else {
+    in = glyphs.inputs;
   }
-  std::vector<double> out(static_cast<std::size_t>(kGlyphs) * kOutputs);
+  std::vector<double> out(static_cast<std::size_t>(rows) * evaluator.outputCount());
   double best = 1e9;
   for (int turn = 0; turn < 100; ++turn) {
     const Clock::time_point start = Clock::now();
-    evaluator.evaluate(in.data(), kGlyphs, out.data());
-    best = std::min(best, secondsSince(start) / kGlyphs);
+    evaluator.evaluate(in.data(), rows, out.data());
+    best = std::min(best, secondsSince(start) / rows);
     checksum += out[turn];
   }
   return best;
+}
+
+// What the glyphs ask of a network: the mean number of inputs of 1 a glyph, and the share of
+// activations after the input layer at which the logistic function is 1 exactly (so that
+// its exp could be left out), and the largest activation.
+struct GlyphLoad {
+  double ones = 0.0;
+  double saturated = 0.0;
+  double largest = -HUGE_VAL;
+};
+
+GlyphLoad glyphLoad(const vadov::MultiLayerNetwork& net,
+                    const quillmark::bench::PageGlyphs& glyphs) {
+  GlyphLoad load;
+  long ones = 0, saturated = 0, activations = 0;
+  for (int g = 0; g < glyphs.count; ++g) {
+    const double* x = glyphs.inputs.data() + static_cast<std::size_t>(g) * kInputs;
+    std::vector<double> values(x, x + kInputs);
+    for (double v : values) ones += v == 1.0;
+    for (int l = 1; l <= net.getLayerCount(); ++l) {
+      const vadov::Layer* layer = net.getLayer(l);
+      std::vector<double> next(layer->getSize());
+      for (int j = 0; j < layer->getSize(); ++j) {
+        auto* neuron = static_cast<const vadov::SimpleNeuron*>(layer->getNeuron(j));
+        std::vector<int> labels;
+        std::vector<double> weights;
+        neuron->getWeights(labels, weights);
+        double a = 0.0;
+        for (std::size_t i = 0; i < weights.size(); ++i) a = a + weights[i] * values[i];
+        a += neuron->getBias();
+        saturated += 1.0 + std::exp(-a) == 1.0;
+        load.largest = std::max(load.largest, a);
+        ++activations;
+        next[j] = 1.0 / (1.0 + std::exp(-a));
+      }
+      values = next;
+    }
+  }
+  load.ones = glyphs.count > 0 ? static_cast<double>(ones) / glyphs.count : 0.0;
+  load.saturated = activations > 0 ? static_cast<double>(saturated) / activations : 0.0;
+  return load;
 }
 
 // Seconds per glyph of the exp calls alone that any bit-exact evaluation of the network makes:
@@ -324,8 +365,23 @@ int main(int argc, char** argv) {
   vadov::detail::setTrialPresentations(trials);
   const double stream = timeWeightStream();
   double checksum = 0.0;
-  const double batchEval = timeBatchEvaluation(*net, pairs, false, checksum);
-  const double repeatedEval = timeBatchEvaluation(*net, pairs, true, checksum);
+  const quillmark::bench::PageGlyphs glyphs = quillmark::bench::pageGlyphs(1000);
+  const vadov::BatchEvaluator evaluator(*net);
+  const double batchEval = timeBatchEvaluation(evaluator, glyphs, false, checksum);
+  const double repeatedEval = timeBatchEvaluation(evaluator, glyphs, true, checksum);
+  const GlyphLoad benchLoad = glyphLoad(*net, glyphs);
+  // The classic pass's own network on the same glyphs, where it is of this shape.
+  double classicEval = 0.0;
+  GlyphLoad classicLoad;
+  try {
+    vadov::TwoLayerNetwork classic(QUILLMARK_DATA_DIR "/classic.net");
+    if (classic.getInputCount() == kInputs) {
+      classicEval = timeBatchEvaluation(vadov::BatchEvaluator(classic), glyphs, false, checksum);
+      classicLoad = glyphLoad(classic, glyphs);
+    }
+  } catch (const vadov::Exception& e) {
+    std::fprintf(stderr, "vadov_perf: data/classic.net: %s\n", e.what());
+  }
   const double expEval = timeExpPerGlyph(checksum);
   const double objectEval = timeEvaluation(*net, pairs, 200, false, checksum);
   const double fastEval = timeEvaluation(*net, pairs, 5000, true, checksum);
@@ -381,12 +437,20 @@ int main(int argc, char** argv) {
   row("getOutput, object path (evaluation)", objectEval, 0.0, 0.0);
   row("getOutput, fast path, one glyph a call", fastEval, objectEval, 0.0);
   row("getOutput, fast path, two lanes only", twoLaneEval, objectEval, 0.0);
-  row("BatchEvaluator, 1000 glyphs a call (per glyph)", batchEval, fastEval, 0.0);
-  row("BatchEvaluator, the same, 80 kinds of glyph", repeatedEval, fastEval, 0.0);
+  row("BatchEvaluator, " + std::to_string(glyphs.count) + " glyphs a call (per glyph)", batchEval,
+      fastEval, 0.0);
+  row("BatchEvaluator, 1000 glyphs of 80 kinds", repeatedEval, fastEval, 0.0);
+  if (classicEval > 0)
+    row("BatchEvaluator, data/classic.net, the same", classicEval, fastEval, 0.0);
   row("  of which at least: exp of 400 activations", expEval, 0.0, 0.0);
   std::printf(
       "(vs 1st: against the first row of its group: 1 thread, or the object path; the\n"
       " batch row against one glyph a call; median: the middle presentation of the same runs)\n");
+  std::printf(
+      "glyphs: %d different of %d on %d pages, %.1f inputs of 1 a glyph; logistic exactly 1 at "
+      "%.2f %% of activations, largest %.1f (data/classic.net: %.2f %%, %.1f)\n",
+      glyphs.count, glyphs.glyphsSeen, glyphs.pages, benchLoad.ones, 100 * benchLoad.saturated,
+      benchLoad.largest, 100 * classicLoad.saturated, classicLoad.largest);
   std::printf("fast and object path results identical: %s; 1 and 8 threads identical: %s\n",
               identical ? "yes" : "NO", threadsIdentical ? "yes" : "NO");
   std::printf(
