@@ -125,16 +125,6 @@ __attribute__((target("avx"))) void denseSumsWide(const double* w, int sources,
 
 #endif
 
-// The weights the sparse sums take next: `strips` strips of `sources` sources from w on. They
-// are fetched into the second-nearest cache while the rows pass the current chunk (a layer
-// of 256 x 320 weights is larger than one core's cache, so each block of rows brings them in
-// from the shared cache again).
-struct Ahead {
-  const double* w = nullptr;
-  int strips = 0;
-  int sources = 0;
-};
-
 #if QUILLMARK_BATCH_WIDE
 // sparseSums over sizeof...(B) strips for `rows` rows (row k's mask word at bits[k *
 // bitsStride], its sums at sums + at[k] * sumStride), every register of four sums spelled out
@@ -143,17 +133,10 @@ template <std::size_t... B>
 __attribute__((target("avx"))) void sparseSumsWide(const double* w, std::size_t stride,
                                                    const std::uint64_t* bits, int bitsStride,
                                                    int rows, const int* at, int sumStride,
-                                                   bool first, double* sums, const Ahead& ahead,
+                                                   bool first, double* sums,
                                                    std::index_sequence<B...>) {
   const double* strips[] = {(w + B * stride)...};
-  const int lines = ahead.strips * ahead.sources;
-  const int perRow = rows > 0 ? (lines + rows - 1) / rows : 0;
   for (int k = 0; k < rows; ++k) {
-    for (int j = k * perRow; j < std::min(lines, (k + 1) * perRow); ++j) {
-      _mm_prefetch(reinterpret_cast<const char*>(ahead.w + (j / ahead.sources) * stride +
-                                                 (j % ahead.sources) * kSub),
-                   _MM_HINT_T1);
-    }
     std::uint64_t word = bits[static_cast<std::size_t>(k) * bitsStride];
     double* out = sums + static_cast<std::size_t>(at[k]) * sumStride;
     __m256d lo[sizeof...(B)], hi[sizeof...(B)];
@@ -171,27 +154,6 @@ __attribute__((target("avx"))) void sparseSumsWide(const double* w, std::size_t 
     }
     ((_mm256_storeu_pd(out + B * kSub, lo[B]), _mm256_storeu_pd(out + B * kSub + 4, hi[B])), ...);
   }
-}
-
-// The logistic function of a row of `size` sums (`padded`, a multiple of 4, of them stored),
-// each with its bias: four lanes for the additions, the negation and the division, the
-// library's exp one value at a time (a wider exp would not give its bits). A neuron without a
-// bias adds 0, which changes no sum (a sum that starts at +0 is never -0). The sums are
-// overwritten.
-__attribute__((target("avx"))) void logisticRowWide(double* sums, const double* bias, int size,
-                                                    int padded, double* out) {
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  for (int j = 0; j < padded; j += 4) {
-    const __m256d activation = _mm256_add_pd(_mm256_loadu_pd(sums + j), _mm256_loadu_pd(bias + j));
-    _mm256_storeu_pd(sums + j, _mm256_xor_pd(activation, sign));
-  }
-  for (int j = 0; j < size; ++j) sums[j] = std::exp(sums[j]);
-  const __m256d one = _mm256_set1_pd(1.0);
-  int j = 0;
-  for (; j + 4 <= size; j += 4) {
-    _mm256_storeu_pd(out + j, _mm256_div_pd(one, _mm256_add_pd(one, _mm256_loadu_pd(sums + j))));
-  }
-  for (; j < size; ++j) out[j] = 1.0 / (1.0 + sums[j]);
 }
 
 // masksOf four values at a time.
@@ -242,11 +204,11 @@ void denseGroup(bool wide, const double* w, int sources, const double* const* x,
 // The sparse sums of `rows` rows over `count` strips from w on and one chunk of sources.
 void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
                  const std::uint64_t* bits, int bitsStride, int rows, const int* at, int sumStride,
-                 bool first, double* sums, const Ahead& ahead) {
+                 bool first, double* sums) {
 #if QUILLMARK_BATCH_WIDE
   if (wide) {
     const auto run = [&](auto strips) {
-      sparseSumsWide(w, stride, bits, bitsStride, rows, at, sumStride, first, sums, ahead, strips);
+      sparseSumsWide(w, stride, bits, bitsStride, rows, at, sumStride, first, sums, strips);
     };
     switch (count) {
       case 5:
@@ -263,7 +225,6 @@ void sparseGroup(bool wide, const double* w, std::size_t stride, int count,
   }
 #endif
   (void)wide;
-  (void)ahead;
   for (int k = 0; k < rows; ++k) {
     sparseSums(w, stride, count, bits[static_cast<std::size_t>(k) * bitsStride], first,
                sums + static_cast<std::size_t>(at[k]) * sumStride);
@@ -293,6 +254,14 @@ void withGroupSize(int rows, F&& f) {
       f(std::integral_constant<int, 1>());
       break;
   }
+}
+
+// The logistic function of a row of `size` sums, each with its bias, one value at a time: the
+// division of one value runs while the library's exp works on the next (a wider exp would not
+// give its bits). A neuron without a bias adds 0, which changes no sum (a sum that starts at
+// +0 is never -0). `out` may be `sums`.
+void logisticRow(const double* sums, const double* bias, int size, double* out) {
+  for (int j = 0; j < size; ++j) out[j] = 1.0 / (1.0 + std::exp(-(sums[j] + bias[j])));
 }
 
 // The masks of rows of 0s and 1s (row r's words at bits + r x words) and which rows are such
@@ -346,22 +315,16 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
     }
   }
   // Sparse rows chunk by chunk of kWide strips: their weights stay in the nearest cache while
-  // the rows pass, and each row goes on from its sums of the chunks before. The next chunk's
-  // weights are fetched meanwhile.
+  // the rows pass, and each row goes on from its sums of the chunks before. The processor's
+  // own prefetching brings the next chunk's weights in (prefetch instructions here cost more
+  // than they saved).
   for (int s = 0; s < layer.strips; s += kWide) {
     const int count = std::min(kWide, layer.strips - s);
     for (int c = 0; c < layer.chunks; ++c) {
       const double* w = layer.strip(s) + static_cast<std::size_t>(c) * kChunk * kSub;
-      Ahead ahead;
-      if (c + 1 < layer.chunks) {
-        ahead = Ahead{w + kChunk * kSub, count, std::min(kChunk, layer.sources - (c + 1) * kChunk)};
-      } else if (s + kWide < layer.strips) {
-        ahead = Ahead{layer.strip(s + kWide), std::min(kWide, layer.strips - s - kWide),
-                      std::min(kChunk, layer.sources)};
-      }
       sparseGroup(wide, w, layer.stripLength(), count, bits.data() + c, layer.chunks,
                   static_cast<int>(sparse.size()), sparse.data(), sumStride, c == 0,
-                  sums + s * kSub, ahead);
+                  sums + s * kSub);
     }
   }
   // Dense rows a group at a time: a group's values stay in the nearest cache while the
@@ -385,16 +348,14 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
   for (int r = 0; r < rows; ++r) {
     double* a = sumsOf(r);
     double* o = out + static_cast<std::size_t>(r) * outStride;
-#if QUILLMARK_BATCH_WIDE
-    if (wide && logistic) {
-      logisticRowWide(a, layer.bias.data(), layer.size, sumStride, o);
+    if (logistic) {
+      logisticRow(a, layer.bias.data(), layer.size, o);
       continue;
     }
-#endif
     for (int j = 0; j < layer.size; ++j) {
       double activation = a[j];
       if (layer.hasBias[j]) activation += layer.bias[j];
-      o[j] = logistic ? 1.0 / (1.0 + std::exp(-activation)) : layer.function(activation);
+      o[j] = layer.function(activation);
     }
   }
 }

@@ -294,6 +294,36 @@ TEST(BatchEvaluatorTest, EveryRowIsWhatGetOutputGives) {
          return random;
        },
        glyphRowOf},
+      // Activations where the logistic function becomes 1 exactly (1 + exp(-a) rounds to 1
+      // from just past 53 ln 2 on), on either side of that, and where exp(-a) overflows: the
+      // rows of zeros give each hidden neuron its bias as its activation. The output layer
+      // shows each hidden output's last bits: 2^40 x output - 2^40, exact for an output from
+      // 0.5 to 1, is 0 for an output of 1 and -2^-13 for the next double below.
+      {"activations at the ends of the logistic function",
+       {66, 12, 12},
+       {1, 12, 70},
+       [inf](MultiLayerNetwork& net) {
+         const double threshold = 53 * std::log(2.0);
+         const double biases[] = {threshold,
+                                  std::nextafter(threshold, 0.0),
+                                  std::nextafter(threshold, inf),
+                                  36.0,
+                                  37.0,
+                                  -threshold,
+                                  709.78,
+                                  -709.79,
+                                  -745.2,
+                                  1e300,
+                                  -1e300,
+                                  0.0};
+         for (int j = 0; j < 12; ++j) net.setBias(1, j, biases[j]);
+         for (int j = 0; j < 12; ++j) net.setBias(2, j, -std::ldexp(1.0, 40));
+       },
+       [](int l, int i, int j, double random) {
+         if (l == 1) return i == j ? std::ldexp(1.0, 40) : 0.0;
+         return random;
+       },
+       edgeRowOf},
       // Infinite inputs: 0 x inf must stay NaN wherever getOutput gives it.
       {"infinite inputs",
        {66, 9, 4},
