@@ -125,19 +125,27 @@ struct ReadingBuffers {
   std::vector<double> outputs;
 };
 
-// Whether a glyph read as `text` on a blurred page is an e whose bar faded: blur takes the
-// thin bar of an e first (in a serif face at 24 px it is hardly darker than the eye above
-// it) and never draws one into a c, so where the network can hardly tell the two apart
-// the e is the likelier. Only a near tie counts: a c read 0.1 to 0.3 ahead of an e is as
-// often a real c (C059's and URW Bookman's blurred c read so; taking every c under 0.7
-// with an e over 0.4 turned one real c in six of those it changed into an e).
+// Whether a glyph read as `text` is an e whose bar faded. Blur takes the thin bar of an e
+// first (in a serif face at 24 px it is hardly darker than the eye above it) and never
+// draws one into a c, so on a blurred page, where the network can hardly tell the two
+// apart, the e is the likelier. Only a near tie counts there: a c read 0.1 to 0.3 ahead of
+// an e is as often a real c (C059's and URW Bookman's blurred c read so; taking every c
+// under 0.7 with an e over 0.4 turned one real c in six of those it changed into an e).
 constexpr double kFadedBarTie = 0.1;
 constexpr double kFadedBarRunnerUp = 0.4;
+// On a sharp page a real c reads an e far below it (0.1 to 0.2), but a serif e whose bar
+// falls across two rows of half-tone grey (FreeSerif and Nimbus Roman at 24 px) binarises
+// without it and reads as a c with the e close behind: an e over 0.45 within 0.35 of the
+// c is that e.
+constexpr double kSharpFadedBarTie = 0.35;
+constexpr double kSharpFadedBarRunnerUp = 0.45;
 
-bool fadedBar(const std::string& text, const CutReading& reading, const GlyphModel& model) {
-  return text == "c" && reading.secondIndex >= 0 && reading.second > kFadedBarRunnerUp &&
-         reading.best - reading.second < kFadedBarTie &&
-         model.classText(reading.secondIndex) == "e";
+bool fadedBar(const std::string& text, const CutReading& reading, const GlyphModel& model,
+              bool blurred) {
+  const double tie = blurred ? kFadedBarTie : kSharpFadedBarTie;
+  const double runnerUp = blurred ? kFadedBarRunnerUp : kSharpFadedBarRunnerUp;
+  return text == "c" && reading.secondIndex >= 0 && reading.second > runnerUp &&
+         reading.best - reading.second < tie && model.classText(reading.secondIndex) == "e";
 }
 
 // One line's glyphs as the model sees them, read in batches.
@@ -512,7 +520,7 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
            hangsBelowItsNeighbours(boxes, g, line.baseline, line.xHeight, enlargement))) {
         glyph.text = ",";
       }
-      if (page.blurred && fadedBar(glyph.text, read.reading, model_)) {
+      if (fadedBar(glyph.text, read.reading, model_, page.blurred)) {
         glyph.text = "e";  // with the e's own output, and no margin over the c
         glyph.confidence = clamp01(read.reading.second);
         glyph.margin = 0.0;

@@ -289,7 +289,7 @@ std::string readAllAlike(char32_t top, double topValue, char32_t other, double o
   return reader.readPrepared(page).text();
 }
 
-TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
+TEST(ReaderFadedBars, ACTiedWithAnEIsAnENearerOnABlurredPageThanOnASharpOne) {
   // Every glyph reads as `best` with `bestValue`, `next` after it with `nextValue`.
   struct Case {
     const char* name;
@@ -302,7 +302,11 @@ TEST(ReaderFadedBars, OnABlurredPageACTiedWithAnEIsAnE) {
   };
   const Case cases[] = {
       {"a c and an e nearly tied, blurred", true, U'c', 0.55, U'e', 0.48, "eee ee\n"},
-      {"the same on a sharp page", false, U'c', 0.55, U'e', 0.48, "ccc cc\n"},
+      {"the same on a sharp page", false, U'c', 0.55, U'e', 0.48, "eee ee\n"},
+      {"a c 0.3 ahead on a sharp page", false, U'c', 0.8, U'e', 0.5, "eee ee\n"},
+      {"a c 0.3 ahead on a blurred page", true, U'c', 0.8, U'e', 0.5, "ccc cc\n"},
+      {"a c 0.4 ahead on a sharp page", false, U'c', 0.9, U'e', 0.5, "ccc cc\n"},
+      {"a sharp page's tie under its runner-up floor", false, U'c', 0.5, U'e', 0.44, "ccc cc\n"},
       {"a c doubted but ahead", true, U'c', 0.6, U'e', 0.45, "ccc cc\n"},
       {"a tie of two confident readings", true, U'c', 0.85, U'e', 0.8, "eee ee\n"},
       {"a tie under the runner-up floor", true, U'c', 0.42, U'e', 0.38, "ccc cc\n"},
