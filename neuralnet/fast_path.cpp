@@ -289,14 +289,26 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
                             copy->teamChoice);
 
   // Pairs are fetched into three buffers in turn: the helpers may still read the previous
-  // pair while the next is fetched. `held` is the buffer of the pair in hand.
-  Vector input[3];
-  Vector desired[3];
+  // pair while the next is fetched. `held` is the buffer of the pair in hand. A plain set's
+  // pairs are read where the set keeps them, as getNextPair would copy them: no thread then
+  // writes the lines the others read, and the caller copies nothing between presentations.
+  const bool inPlace = typeid(set) == typeid(TrainingSet);
+  Vector copied[3][2];
+  const Vector* input[3] = {};
+  const Vector* desired[3] = {};
   unsigned fetched = 0;
   int held = 0;
   const auto fetch = [&]() {
     const int buffer = static_cast<int>(fetched++ % 3);
-    set.getNextPair(input[buffer], desired[buffer]);
+    if (inPlace && set.cursor_ < set.inputs_.size()) {
+      input[buffer] = &set.inputs_[set.cursor_];
+      desired[buffer] = &set.outputs_[set.cursor_];
+      ++set.cursor_;
+    } else {
+      set.getNextPair(copied[buffer][0], copied[buffer][1]);
+      input[buffer] = &copied[buffer][0];
+      desired[buffer] = &copied[buffer][1];
+    }
     return buffer;
   };
   bool trained = false;
@@ -311,22 +323,22 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
       helperFailure = std::current_exception();
     }
     if (trained && !written) {
-      Access::writeBack(net, packed, input[held]);
+      Access::writeBack(net, packed, *input[held]);
       Access::record(net, *copy);  // the copy stays the network's own for the next call
     }
     written = true;
   };
   const auto fits = [&](int buffer) {
-    return static_cast<int>(desired[buffer].size()) >= outputs &&
-           static_cast<int>(input[buffer].size()) == inputs;
+    return static_cast<int>(desired[buffer]->size()) >= outputs &&
+           static_cast<int>(input[buffer]->size()) == inputs;
   };
   // A pair the object path refuses, refused the same way once the earlier pairs are in.
   const auto refuse = [&](int buffer) {
     writeBack();
-    if (static_cast<int>(desired[buffer].size()) < outputs) {
+    if (static_cast<int>(desired[buffer]->size()) < outputs) {
       throw Exception(net.incompatibleSetMessage());
     }
-    Access::inputLayer(net)->setInput(input[buffer]);  // throws the input layer's message
+    Access::inputLayer(net)->setInput(*input[buffer]);  // throws the input layer's message
   };
 
   try {
@@ -337,7 +349,7 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
       const int first = fetch();
       if (!fits(first)) refuse(first);
       const int n = 1 - packed.current;
-      team.forward(input[first].data(), n);
+      team.forward(input[first]->data(), n);
       packed.current = n;
       held = first;
       for (;;) {
@@ -353,8 +365,8 @@ bool FastPath::train(MultiLayerNetwork& net, TrainingSet& set, int epochs, doubl
           }
         }
         const bool fused = next >= 0 && fits(next);
-        team.step(desired[held].data(), input[held].data(), fused ? input[next].data() : nullptr,
-                  fused ? desired[next].data() : nullptr, learningRate, momentum);
+        team.step(desired[held]->data(), input[held]->data(), fused ? input[next]->data() : nullptr,
+                  fused ? desired[next]->data() : nullptr, learningRate, momentum);
         trained = true;
         if (failure) std::rethrow_exception(failure);
         if (next < 0) break;

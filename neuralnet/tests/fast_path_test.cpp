@@ -2,6 +2,7 @@
 // must agree bit for bit, caches included; networks of another form must still train.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "neuralnet/fast_path.h"
@@ -320,6 +322,45 @@ TEST(FastPathTest, FailingPairKeepsEarlierChangesLikeTheObjectPath) {
       return set;
     };
     expectSameTraining([] { return makeNetwork({6, 5, 3}, 13); }, pairs, 3, 0.4, 0.5);
+  }
+}
+
+// A set of a class of its own that hands out other pairs than it holds: the fast path reads a
+// plain set's pairs where the set keeps them, and must still ask this one.
+class MirroredSet : public TrainingSet {
+ public:
+  explicit MirroredSet(TrainingSet pairs) : TrainingSet(std::move(pairs)) {}
+  void getNextPair(Vector& input, Vector& output) override {
+    TrainingSet::getNextPair(input, output);
+    for (double& x : output) x = 1.0 - x;
+    std::reverse(input.begin(), input.end());
+  }
+};
+
+TEST(FastPathTest, SetsOfTheirOwnClassAreReadThroughTheirOwnPairs) {
+  const struct {
+    std::vector<int> sizes;
+    int pairs;
+    int epochs;
+  } cases[] = {{{6, 5, 3}, 4, 3}, {{9, 17, 11, 5}, 3, 2}, {{256, 320, 80}, 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sizes[1]);
+    const auto make = [&] { return makeNetwork(c.sizes, 23); };
+    expectSameTraining(
+        make,
+        [&] {
+          return std::make_unique<MirroredSet>(makeSet(c.sizes.front(), c.sizes.back(), c.pairs));
+        },
+        c.epochs, 0.3, 0.5);
+    // The same pairs in a plain set train to another network.
+    auto mirrored = make();
+    auto plain = make();
+    MirroredSet mirroredSet(makeSet(c.sizes.front(), c.sizes.back(), c.pairs));
+    TrainingSet plainSet = makeSet(c.sizes.front(), c.sizes.back(), c.pairs);
+    mirrored->train(mirroredSet, c.epochs, 0.3, 0.5);
+    plain->train(plainSet, c.epochs, 0.3, 0.5);
+    const Vector probe = inputPattern(c.sizes.front(), 0);
+    EXPECT_NE(mirrored->getOutput(probe), plain->getOutput(probe));
   }
 }
 
