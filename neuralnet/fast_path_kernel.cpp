@@ -328,6 +328,20 @@ double slopeOf(const PackedLayer& layer, int slot, int j) {
   return layer.derivative(layer.activation[slot][j]);
 }
 
+// Each neuron's sum over its sources in order, from 0, into activation.
+void sumLayer(const PackedLayer& layer, NeuronRange range, const double* in, double* activation) {
+  int j0 = range.begin;
+  const int end = stripEnd(layer, range);
+#if QUILLMARK_WIDE_LANES
+  if (wideLanes) {
+    for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
+      sumFullStripWide(layer.stripStart(j0), layer.sources, in, activation + j0);
+    }
+  }
+#endif
+  forEachStrip<SumStrip>(j0, end, layer, in, activation);
+}
+
 }  // namespace
 
 bool useWideLanes(bool enabled) {
@@ -389,16 +403,7 @@ void PackedNetwork::forwardRange(int l, const double* input, int slot, NeuronRan
   PackedLayer& layer = layers[l];
   const double* in = l == 0 ? input : layers[l - 1].output[slot].data();
   double* activation = layer.activation[slot].data();
-  int j0 = range.begin;
-  const int end = stripEnd(layer, range);
-#if QUILLMARK_WIDE_LANES
-  if (wideLanes) {
-    for (; j0 + PackedLayer::kStrip <= end; j0 += PackedLayer::kStrip) {
-      sumFullStripWide(layer.stripStart(j0), layer.sources, in, activation + j0);
-    }
-  }
-#endif
-  forEachStrip<SumStrip>(j0, end, static_cast<const PackedLayer&>(layer), in, activation);
+  sumLayer(layer, range, in, activation);
   finishLayer(layer, range, activation, layer.output[slot].data());
 }
 
@@ -497,6 +502,27 @@ void PackedNetwork::hiddenErrorsFromRows(int c, int l, NeuronRange range, Packed
     const int h = range.begin + j;
     layer.error[h] = slopeOf(layer, c, h) * sums[j];
   }
+}
+
+void PackedNetwork::hiddenErrorsFromRowsOnly(int c, int l, NeuronRange range, PackedLayer& rows,
+                                             const double* aboveErrors) {
+  if (rows.size == 0) return;
+  PackedLayer& layer = layers[l];
+  for (int j = 0; j < rows.size; ++j) rows.error[j] = layer.output[c][range.begin + j];
+  // x * weight is weight * x: the sums of the fused sweep, term for term.
+  double* sums = rows.activation[0].data();
+  sumLayer(rows, NeuronRange{0, rows.size}, aboveErrors, sums);
+  for (int j = 0; j < rows.size; ++j) {
+    const int h = range.begin + j;
+    layer.error[h] = slopeOf(layer, c, h) * sums[j];
+  }
+}
+
+void PackedNetwork::moveRows(PackedLayer& rows, const double* aboveErrors, double learningRate,
+                             double momentum) {
+  if (rows.size == 0) return;
+  updateLayer<false, Sweep::kUpdate>(rows, NeuronRange{0, rows.size}, aboveErrors, nullptr,
+                                     learningRate, momentum, nullptr);
 }
 
 }  // namespace detail

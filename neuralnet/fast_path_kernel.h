@@ -148,6 +148,13 @@ class PackedNetwork {
   // same operations per link).
   void hiddenErrorsFromRows(int c, int layer, NeuronRange range, PackedLayer& rows,
                             const double* aboveErrors, double learningRate, double momentum);
+  // The same in two parts: the hidden errors alone, leaving `rows` as they were, and later
+  // (before anything moves the layer above again) the move of `rows` alone, with the same
+  // aboveErrors. The results are those of the call above.
+  void hiddenErrorsFromRowsOnly(int c, int layer, NeuronRange range, PackedLayer& rows,
+                                const double* aboveErrors);
+  static void moveRows(PackedLayer& rows, const double* aboveErrors, double learningRate,
+                       double momentum);
 };
 
 }  // namespace detail

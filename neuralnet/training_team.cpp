@@ -41,6 +41,7 @@ std::atomic<int> trialSteps{200};
 std::atomic<double> trialFloor{0.05};
 std::atomic<std::vector<double>*> stepLog{nullptr};
 std::atomic<int> rebalanceSteps{256};
+std::atomic<bool> lateRowMoves{true};
 CostHook costHook;
 HomeRefusal homeRefusal;
 std::atomic<std::vector<std::vector<std::vector<int>>>*> shareLog{nullptr};
@@ -157,14 +158,26 @@ class Barrier {
   // arrived while this one waits (in a small team), to fetch what that member has written.
   template <typename Arrived>
   void wait(int m, const void* ahead, Arrived&& arrived) {
-    if (count_ <= 1) return;
+    wait(m, ahead, arrived, [] {});
+  }
+
+  // With work of the member's own that no other member waits for, done once it has arrived
+  // (in a small team; before it arrives in a large one).
+  template <typename Arrived, typename Meanwhile>
+  void wait(int m, const void* ahead, Arrived&& arrived, Meanwhile&& meanwhile) {
+    if (count_ <= 1) {
+      meanwhile();
+      return;
+    }
     Member& me = members_[m];
     const unsigned target = 2u * ++me.passed;  // flag words count passes twice; bit 0: asleep
     if (count_ <= kFlatMembers) {
       if (me.arrived.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(me.arrived);
+      meanwhile();
       awaitAll(m, target, ahead, arrived);
       return;
     }
+    meanwhile();
     for (int round = 0, distance = 1; distance < count_; ++round, distance *= 2) {
       Flag& partner = members_[(m + distance) % count_].heard[round];
       if (partner.word.exchange(target, std::memory_order_acq_rel) & 1u) wake(partner);
@@ -368,6 +381,10 @@ double setTrialSeconds(double seconds) {
   return trialFloor.exchange(seconds > 0 ? seconds : 0.0);
 }
 
+bool setLateRowMoves(bool late) {
+  return lateRowMoves.exchange(late);
+}
+
 int setRebalancePresentations(int presentations) {
   return rebalanceSteps.exchange(presentations < 0 ? 0 : presentations);
 }
@@ -448,6 +465,19 @@ struct TrainingTeam::Shared {
   std::vector<std::vector<LineVector>> fresh;
   std::vector<unsigned char> relocated;  // [member] its share of some layer changed
   std::vector<unsigned char> moved;      // [member] its share of a layer with rows above changed
+  // [member] moves its copies of the rows above after its last phase rather than as it sums
+  // over them: a member with fewer output strips than another waits for that one at the end
+  // of every presentation, and the move fits in the wait.
+  std::vector<unsigned char> defers;
+  // A deferred member's move of its copy of the output layer's rows, left for the time it
+  // waits at the next meeting; written and read by that member alone (a member that starts
+  // finds none due: the last one to stop left none).
+  struct alignas(64) PendingMove {
+    bool due = false;
+    double learningRate = 0.0;
+    double momentum = 0.0;
+  };
+  PendingMove pending[kMaxTeamSize];
   // The caller's, on a line of their own (it writes them every presentation).
   struct alignas(64) Pace {
     int sinceBalance = 0;       // presentations since the shares last followed the speeds
@@ -510,6 +540,7 @@ struct TrainingTeam::Shared {
 
   // Member m's part of `job`.
   void run(PackedNetwork& packed, Job& job, int m) {
+    settlePending(packed, m);
     const std::vector<NeuronRange>& mine = ranges[m];
     const int top = static_cast<int>(packed.layers.size()) - 1;
     if (job.kind == Kind::kPause) return;
@@ -550,6 +581,8 @@ struct TrainingTeam::Shared {
       waitForPhase(m, values, layer);
       if (timed) since = ticks();
     };
+    double* errors = outputErrors[m].data();
+    const bool deferred = members > 1 && defers[m];
     if (members == 1) {
       packed.computeErrors(job.desired);
     } else {
@@ -558,7 +591,6 @@ struct TrainingTeam::Shared {
       fetchAhead(packed.layers[top].output[c].data(), packed.layers[top].size);
       // Every member computes all the output errors for its own sums, and sums over its own
       // copy of the rows above: nothing another member writes is read until the updates.
-      double* errors = outputErrors[m].data();
       guarded([&] {
         packed.outputErrors(c, job.desired, mine[top]);
         packed.outputErrors(c, job.desired, packed.all(top), errors);
@@ -566,8 +598,12 @@ struct TrainingTeam::Shared {
       for (int l = top - 1; l >= 0; --l) {
         const double* above = l == top - 1 ? errors : packed.layers[l + 1].error.data();
         guarded([&] {
-          packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
-                                      job.momentum);
+          if (deferred) {
+            packed.hiddenErrorsFromRowsOnly(c, l, mine[l], rows[m][l], above);
+          } else {
+            packed.hiddenErrorsFromRows(c, l, mine[l], rows[m][l], above, job.learningRate,
+                                        job.momentum);
+          }
         });
         if (l > 0) {
           meet(packed.layers[l].error.data(), l);  // the next layer down sums over all of these
@@ -593,7 +629,43 @@ struct TrainingTeam::Shared {
       });
     }
     endPhase();
+    // Not timed: the shares follow the work that holds the others up. The rows below the
+    // output layer's move once the member has arrived at the next meeting (over its own copy
+    // of the output errors); the others' errors, which the rows further down sum, change as
+    // soon as the others leave that meeting, so those move now.
+    if (deferred) {
+      for (int l = top - 2; l >= 0; --l) {
+        guarded([&] {
+          PackedNetwork::moveRows(rows[m][l], packed.layers[l + 1].error.data(), job.learningRate,
+                                  job.momentum);
+        });
+      }
+      pending[m] = {true, job.learningRate, job.momentum};
+    }
     if (timed) ++timing[m].recorded;
+  }
+
+  // Member m's deferred move, if one is due.
+  void settlePending(PackedNetwork& packed, int m) {
+    PendingMove& move = pending[m];
+    if (!move.due) return;
+    move.due = false;
+    const int below = static_cast<int>(packed.layers.size()) - 2;
+    guarded([&] {
+      PackedNetwork::moveRows(rows[m][below], outputErrors[m].data(), move.learningRate,
+                              move.momentum);
+    });
+  }
+
+  // Which members move their rows copies late: those with fewer output strips than the most
+  // any member has. Only while no member works.
+  void chooseDeferrals(const PackedNetwork& packed) {
+    const int top = static_cast<int>(packed.layers.size()) - 1;
+    defers.assign(members, 0);
+    if (top == 0 || members == 1 || !lateRowMoves.load()) return;
+    int most = 0;
+    for (int m = 0; m < members; ++m) most = std::max(most, stripsIn(ranges[m][top]));
+    for (int m = 0; m < members; ++m) defers[m] = stripsIn(ranges[m][top]) < most;
   }
 
   // Members m = 0, 1 ... take count[m] strips of layer l in turn.
@@ -629,6 +701,7 @@ struct TrainingTeam::Shared {
     fresh.assign(members, {});
     relocated.assign(members, members > 1 ? 1 : 0);
     pace = Pace();
+    chooseDeferrals(packed);
     if (members == 1) return;
     for (int m = 0; m < members; ++m) {
       for (int l = 0; l + 1 < layers; ++l) rows[m].push_back(packed.rowsAbove(l, ranges[m][l]));
@@ -791,6 +864,7 @@ struct TrainingTeam::Shared {
         if (!same) relocated[m] = 1;
       }
     }
+    if (changed) chooseDeferrals(packed);
     return changed;
   }
 
@@ -832,9 +906,11 @@ void TrainingTeam::startHelpers(int threads) {
         while (!s.go.load(std::memory_order_acquire)) std::this_thread::yield();
         const PackedLayer& top = packed_.layers.back();
         for (unsigned taken = 0;; ++taken) {
-          // The job, which the caller writes before it arrives; then the output layer's values
-          // in either value set, which a step's errors read first.
-          s.barrier.wait(m, &s.jobs[taken % 2]);
+          // The job, which the caller writes before it arrives (and the member's deferred move
+          // meanwhile); then the output layer's values in either value set, which a step's
+          // errors read first.
+          s.barrier.wait(
+              m, &s.jobs[taken % 2], [](int) {}, [&] { s.settlePending(packed_, m); });
           fetchAhead(top.output[0].data(), top.size);
           fetchAhead(top.output[1].data(), top.size);
           Shared::Job& job = s.jobs[taken % 2];
@@ -881,6 +957,7 @@ void TrainingTeam::stopHelpers() {
     for (std::thread& helper : shared.helpers) helper.join();
     shared.helpers.clear();
   }
+  shared.pending[0].due = false;  // the caller's copies go with the team
   shared.placement.end();
 #endif
   shared.unhome(packed_);
@@ -959,7 +1036,10 @@ void TrainingTeam::forward(const double* input, int slot) {
   job.input = input;
   job.slot = slot;
 #if QUILLMARK_TRAINING_THREADS
-  if (shared.members > 1) shared.barrier.wait(0);
+  if (shared.members > 1) {
+    shared.barrier.wait(
+        0, nullptr, [](int) {}, [&] { shared.settlePending(packed_, 0); });
+  }
 #endif
   shared.run(packed_, job, 0);
 }
@@ -985,7 +1065,10 @@ void TrainingTeam::step(const double* desired, const double* input, const double
             std::min<std::uint64_t>(ticks() - shared.pace.lastEnd, UINT32_MAX));
   }
 #if QUILLMARK_TRAINING_THREADS
-  if (shared.members > 1) shared.barrier.wait(0);
+  if (shared.members > 1) {
+    shared.barrier.wait(
+        0, nullptr, [](int) {}, [&] { shared.settlePending(packed_, 0); });
+  }
 #endif
   shared.run(packed_, job, 0);
   // The others read the job's copy of the value set, not packed.current.

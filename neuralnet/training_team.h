@@ -61,6 +61,11 @@ std::vector<double>* setStepLog(std::vector<double>* log);
 // Returns the previous value. For tests, which re-balance often, and benchmarks.
 int setRebalancePresentations(int presentations);
 
+// Whether members with fewer output strips than another move their copies of the rows above
+// while they wait at the next meeting (true, the default) or in the sweep that sums over them;
+// returns the previous setting. The results are the same either way. For benchmarks.
+bool setLateRowMoves(bool late);
+
 // Called at every re-balancing with each member's measured time per neuron of each layer
 // ([member][layer]; 0 where the member has no neurons of the layer), which it may change. For
 // tests, which make members look uneven; an empty function (the default) keeps the measures.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "neuralnet/fast_path.h"
 #include "neuralnet/fast_path_kernel.h"
 #include "neuralnet/tests/test_support.h"
 #include "neuralnet/tests/training_comparison.h"
@@ -105,10 +106,13 @@ void expectSameForEveryThreadCount(const Shape& shape,
 TEST_F(EveryNetworkSplits, EveryThreadCountTrainsLikeOne) {
   // Layers of one strip and less, layers that do not split evenly, three layers after the
   // input (hidden errors from hidden errors), a single neuron, and the recognition network.
+  // Members with fewer output strips than another move their copies of the rows above late:
+  // three output strips among 2, 5 and 8 members, with a layer of several strips between.
   const Shape shapes[] = {
-      {{5, 7, 3}, 4, 3, 0.5, 0.9},    {{9, 17, 11, 5}, 4, 3, 0.2, 0.0},
-      {{1, 1}, 3, 2, 0.7, 1.5},       {{20, 33, 2}, 5, 2, 1.0, 0.5},
-      {{37, 45, 13}, 6, 2, 0.3, 0.5}, {{256, 320, 80}, 3, 2, 0.05, 0.5},
+      {{5, 7, 3}, 4, 3, 0.5, 0.9},       {{9, 17, 11, 5}, 4, 3, 0.2, 0.0},
+      {{1, 1}, 3, 2, 0.7, 1.5},          {{20, 33, 2}, 5, 2, 1.0, 0.5},
+      {{37, 45, 13}, 6, 2, 0.3, 0.5},    {{12, 40, 24, 17}, 5, 3, 0.4, 0.5},
+      {{256, 320, 80}, 3, 2, 0.05, 0.5},
   };
   for (bool wide : {true, false}) {
     const bool was = vadov::detail::useWideLanes(wide);
@@ -427,6 +431,57 @@ TEST_F(EveryNetworkSplits, ActivationFunctionThatThrowsEndsTrainingOnEveryThread
     TrainingSet set = makeSet(12, 5, 3);
     EXPECT_EQ(train(*net, set, threads, 2, 0.3, 0.5),
               "MultiLayerNetwork::train() - Refusing::f() - sum too large");
+  }
+}
+
+// A member's hidden errors over its copy of the rows above, and the move of that copy, in one
+// sweep or in two (the move later, as a member with time to spare at the end of a presentation
+// does it): the same errors and the same rows, bit for bit, whatever the range and the lanes.
+TEST(ParallelTrainingTest, RowsMovedLaterEndAsRowsMovedInTheSweep) {
+  const struct {
+    std::vector<int> sizes;
+    vadov::detail::NeuronRange range;  // of the hidden layer
+  } cases[] = {
+      {{9, 21, 17}, {0, 8}}, {{9, 21, 17}, {8, 21}}, {{9, 21, 17}, {0, 21}},
+      {{4, 16, 3}, {8, 16}}, {{6, 5, 1}, {0, 5}},    {{30, 40, 80}, {16, 40}},
+  };
+  for (bool wide : {true, false}) {
+    const bool was = vadov::detail::useWideLanes(wide);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.sizes[1] << "-" << c.sizes[2] << " from "
+                                        << c.range.begin << (wide ? ", four lanes" : ""));
+      auto net = makeNetwork(c.sizes, 29);
+      vadov::detail::PackedNetwork packed;
+      ASSERT_TRUE(vadov::FastPath::pack(*net, packed));
+      const Vector input = vadov_test::inputPattern(c.sizes[0], 1);
+      packed.forward(input.data(), 0);
+      Vector desired(c.sizes[2], 0.2);
+      desired[0] = 0.9;
+      vadov::detail::LineVector errors(packed.layers[1].stride);
+      packed.outputErrors(0, desired.data(), packed.all(1), errors.data());
+      vadov::detail::PackedNetwork late = packed;
+      vadov::detail::PackedLayer rows = packed.rowsAbove(0, c.range);
+      vadov::detail::PackedLayer lateRows = rows;
+      packed.hiddenErrorsFromRows(0, 0, c.range, rows, errors.data(), 0.3, 0.7);
+      late.hiddenErrorsFromRowsOnly(0, 0, c.range, lateRows, errors.data());
+      for (int h = c.range.begin; h < c.range.end; ++h) {
+        ASSERT_EQ(vadov_test::bitsOf(late.layers[0].error[h]),
+                  vadov_test::bitsOf(packed.layers[0].error[h]))
+            << "error " << h;
+      }
+      vadov::detail::PackedNetwork::moveRows(lateRows, errors.data(), 0.3, 0.7);
+      for (int k = 0; k < rows.sources; ++k) {
+        for (int j = 0; j < rows.size; ++j) {
+          ASSERT_EQ(vadov_test::bitsOf(lateRows.weight(k, j)),
+                    vadov_test::bitsOf(rows.weight(k, j)))
+              << k << " " << j;
+          ASSERT_EQ(vadov_test::bitsOf(lateRows.previous(k, j)),
+                    vadov_test::bitsOf(rows.previous(k, j)))
+              << k << " " << j;
+        }
+      }
+    }
+    vadov::detail::useWideLanes(was);
   }
 }
 
