@@ -148,6 +148,31 @@ bool fadedBar(const std::string& text, const CutReading& reading, const GlyphMod
          reading.best - reading.second < tie && model.classText(reading.secondIndex) == "e";
 }
 
+// A footnote's figure set above its line ('fell by 8%¹') stands where quotes do, and read
+// against the line's baseline and x-line it reads as one. A glyph ending above the middle
+// of the x-height, three fifths of an x-height tall or more (a quote is less), is read
+// again against its own bottom and size (figures stand about four thirds of an x-height
+// tall), and is the figure that reading finds with some confidence.
+constexpr double kLeastRaisedFigure = 0.5;
+
+bool raisedAboveItsLine(const Box& box, const LayoutLine& line) {
+  return 2 * box.bottom <= 2 * line.baseline - line.xHeight && 5 * box.height() >= 3 * line.xHeight;
+}
+
+LayoutLine raisedLine(const Box& box, const LayoutLine& line) {
+  LayoutLine own;
+  own.box = line.box;
+  own.baseline = box.bottom;
+  own.xHeight = std::max(1, (3 * box.height() + 2) / 4);
+  own.strokeWidth = line.strokeWidth;
+  own.block = line.block;
+  return own;
+}
+
+bool isFigure(const std::string& text) {
+  return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
+}
+
 // One line's glyphs as the model sees them, read in batches.
 class LineReading {
  public:
@@ -519,6 +544,20 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           (faintTailBelow(page.grey, read.cut.box, enlargement) ||
            hangsBelowItsNeighbours(boxes, g, line.baseline, line.xHeight, enlargement))) {
         glyph.text = ",";
+      }
+      if (raisedAboveItsLine(read.cut.box, line) && !isFigure(glyph.text)) {
+        const LayoutLine own = raisedLine(read.cut.box, line);
+        LineReading raised(model_, outputCount_, evaluate_, page, layout, own, enlargement,
+                           buffers);
+        const CutReading figure = raised.readOne(read.cut);
+        if (figure.classIndex >= 0 && figure.best >= kLeastRaisedFigure) {
+          const std::string text = model_.classText(figure.classIndex, raised.view(read.cut));
+          if (isFigure(text)) {
+            glyph.text = text;
+            glyph.confidence = clamp01(figure.best);
+            glyph.margin = clamp01(figure.best - figure.second);
+          }
+        }
       }
       if (fadedBar(glyph.text, read.reading, model_, page.blurred)) {
         glyph.text = "e";  // with the e's own output, and no margin over the c

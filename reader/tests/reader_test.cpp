@@ -289,6 +289,44 @@ std::string readAllAlike(char32_t top, double topValue, char32_t other, double o
   return reader.readPrepared(page).text();
 }
 
+// A footnote's figure set above its line ('costs fell by 8%¹'): against the line it stands
+// where quotes do, read against its own bottom and size it is the figure. A stand-in for
+// the general model reads from the geometry alone: a glyph on the baseline 1.2 x-heights
+// tall or more a 1, one on the baseline an a, one above it a quote.
+TEST(ReaderRaisedFigures, AFigureSetAboveItsLineIsReadAgainstItsOwnBottom) {
+  const struct {
+    const char* name;
+    int height;  // of the raised glyph, its bottom 12 rows above the baseline (x-height 20)
+    const char* text;
+  } cases[] = {
+      {"a figure, 0.7 x-heights tall", 14, "aaa aa1\n"},
+      {"a quote, half an x-height", 10, "aaa aa'\n"},
+  };
+  const GreyGridModel model;
+  const int outputs = GreyGridModel::kClassCount;
+  const int features = model.grid() * model.grid();
+  const RowEvaluator geometry = [&](const double* in, int rows, double* out) {
+    for (int r = 0; r < rows; ++r) {
+      const double* glyph = in + static_cast<std::size_t>(r) * model.inputCount();
+      const double height = glyph[features + 1], bottom = glyph[features + 3];
+      double* row = out + static_cast<std::size_t>(r) * outputs;
+      for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+      const char32_t read = std::abs(bottom) < 0.25 ? (height >= 1.2 ? U'1' : U'a') : U'\'';
+      row[GreyGridModel::classOf(read)] = 0.8;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreparedPage page;
+    page.grey = GreyImage(200, 80);
+    const int x = drawWords(page.grey, 10, 50, "ooo oo");
+    testing::frame(page.grey, x, 38 - c.height, 8, c.height, 2);
+    page.ink = page.grey;
+    const Reader reader(model, outputs, geometry);
+    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+  }
+}
+
 TEST(ReaderFadedBars, ACTiedWithAnEIsAnENearerOnABlurredPageThanOnASharpOne) {
   // Every glyph reads as `best` with `bestValue`, `next` after it with `nextValue`.
   struct Case {
