@@ -256,13 +256,47 @@ void withGroupSize(int rows, F&& f) {
   }
 }
 
-// The logistic function of a row of `size` sums, each with its bias, one value at a time: the
-// division of one value runs while the library's exp works on the next (a wider exp would not
-// give its bits). A neuron without a bias adds 0, which changes no sum (a sum that starts at
-// +0 is never -0). `out` may be `sums`.
+// The logistic function of a row of `size` sums, each with its bias, the library's exp one
+// value at a time (a wider exp would not give its bits), four calls and then their four
+// divisions: the processor overlaps calls that follow each other closely. A neuron without a
+// bias adds 0, which changes no sum (a sum that starts at +0 is never -0). `out` may be `sums`.
 void logisticRow(const double* sums, const double* bias, int size, double* out) {
-  for (int j = 0; j < size; ++j) out[j] = 1.0 / (1.0 + std::exp(-(sums[j] + bias[j])));
+  int j = 0;
+  for (; j + 4 <= size; j += 4) {
+    const double e0 = std::exp(-(sums[j] + bias[j]));
+    const double e1 = std::exp(-(sums[j + 1] + bias[j + 1]));
+    const double e2 = std::exp(-(sums[j + 2] + bias[j + 2]));
+    const double e3 = std::exp(-(sums[j + 3] + bias[j + 3]));
+    out[j] = 1.0 / (1.0 + e0);
+    out[j + 1] = 1.0 / (1.0 + e1);
+    out[j + 2] = 1.0 / (1.0 + e2);
+    out[j + 3] = 1.0 / (1.0 + e3);
+  }
+  for (; j < size; ++j) out[j] = 1.0 / (1.0 + std::exp(-(sums[j] + bias[j])));
 }
+
+#if QUILLMARK_BATCH_WIDE
+// logisticRow with the additions, negations and divisions four lanes at a time (the same
+// operations per value).
+__attribute__((target("avx"))) void logisticRowWide(const double* sums, const double* bias,
+                                                    int size, double* out) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d one = _mm256_set1_pd(1.0);
+  int j = 0;
+  for (; j + 4 <= size; j += 4) {
+    alignas(32) double x[4];
+    const __m256d activation = _mm256_add_pd(_mm256_loadu_pd(sums + j), _mm256_loadu_pd(bias + j));
+    _mm256_store_pd(x, _mm256_xor_pd(activation, sign));
+    const double e0 = std::exp(x[0]);
+    const double e1 = std::exp(x[1]);
+    const double e2 = std::exp(x[2]);
+    const double e3 = std::exp(x[3]);
+    const __m256d e = _mm256_set_pd(e3, e2, e1, e0);
+    _mm256_storeu_pd(out + j, _mm256_div_pd(one, _mm256_add_pd(one, e)));
+  }
+  for (; j < size; ++j) out[j] = 1.0 / (1.0 + std::exp(-(sums[j] + bias[j])));
+}
+#endif
 
 // The masks of rows of 0s and 1s (row r's words at bits + r x words) and which rows are such
 // rows, where they are known already.
@@ -349,6 +383,12 @@ void evaluateLayer(const PackedWeights& layer, bool wide, const double* x, int x
     double* a = sumsOf(r);
     double* o = out + static_cast<std::size_t>(r) * outStride;
     if (logistic) {
+#if QUILLMARK_BATCH_WIDE
+      if (wide) {
+        logisticRowWide(a, layer.bias.data(), layer.size, o);
+        continue;
+      }
+#endif
       logisticRow(a, layer.bias.data(), layer.size, o);
       continue;
     }
