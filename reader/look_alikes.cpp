@@ -297,9 +297,32 @@ void settleWordCase(Word& word) {
 
 }  // namespace
 
+// A line of figures and no letter but bars ('+l (555) 010-2389', a column of amounts)
+// reads its bars as ones: a sign and a bar make no word. So many figures, ones and zeros
+// aside, tell such a line.
+constexpr std::size_t kLeastLineFigures = 3;
+
+void settleFigureLine(Line& line) {
+  std::size_t figures = 0;
+  for (const Word& word : line.words) {
+    for (const Glyph& glyph : word.glyphs) {
+      const char c = single(glyph);
+      if (c == '\0' || (isLetter(c) && !isBar(c))) return;
+      figures += isDigit(c) && c != '1' && c != '0';
+    }
+  }
+  if (figures < kLeastLineFigures) return;
+  for (Word& word : line.words) {
+    for (Glyph& glyph : word.glyphs) {
+      if (isBar(single(glyph))) glyph.text = "1";
+    }
+  }
+}
+
 void settleLookAlikes(PageResult& page, bool smallType) {
   bool sentenceStart = true;
   for (Line& line : page.lines) {
+    settleFigureLine(line);
     settleCase(line);
     if (!smallType) settleTallLetters(line);
     for (Word& word : line.words) {

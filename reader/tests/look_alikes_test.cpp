@@ -64,6 +64,26 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
   }
 }
 
+// A line of figures and no letter but bars reads its bars as ones, even sure ones.
+TEST(LookAlikes, BarsOnALineOfFiguresAreOnes) {
+  const struct {
+    const char* read;
+    const char* settled;
+  } cases[] = {
+      {"+l (555) 010-2389", "+1 (555) 010-2389"},
+      {"I 24.95 l 3.50", "1 24.95 1 3.50"},
+      {"+l (555) 010-2389 ext", "+l (555) 010-2389 ext"},  // a word of letters: as read
+      {"+l 2 5", "+l 2 5"},                                // too few figures to say
+      {"I 10 100 1", "I 10 100 1"},                        // ones and zeros could be letters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page = pageOf(c.read, 0.9);
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
 // Glyphs the network was sure of change only where their neighbours leave no doubt.
 TEST(LookAlikes, ASureGlyphChangesOnlyInsideANumberOrAWord) {
   const struct {
