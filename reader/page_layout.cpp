@@ -835,8 +835,17 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
       for (std::size_t j = 0; j < n && slantedTick; ++j) {  // a piece of a letter is not one
         slantedTick = j == i || isMark[j] || !inkWithin(c, components[members[j]], 2);
       }
-      dropped[i] =
-          !slantedTick && (2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight);
+      // Small type's apostrophe is a pixel or two of grey: read enlarged it binarises as a
+      // round dot, which a page pixel across and over the gap between two letters is kept
+      // for the network to read (over a letter's columns it is an i's dot the letter hides).
+      bool smallTick =
+          line.enlargement > 1 && std::max(box.width(), box.height()) >= line.enlargement;
+      const int middle = box.left + box.width() / 2;
+      for (std::size_t j = 0; j < n && smallTick; ++j) {
+        smallTick = isMark[j] || middle < boxes[j].left || middle >= boxes[j].right;
+      }
+      dropped[i] = !slantedTick && !smallTick &&
+                   (2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight);
       continue;
     }
     int gap = INT_MAX;

@@ -14,6 +14,7 @@
 #include "reader/page_layout.h"
 #include "reader/reversed_text.h"
 #include "reader/slanted_gaps.h"
+#include "reader/small_quotes.h"
 #include "reader/text_columns.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
@@ -544,6 +545,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           (faintTailBelow(page.grey, read.cut.box, enlargement) ||
            hangsBelowItsNeighbours(boxes, g, line.baseline, line.xHeight, enlargement))) {
         glyph.text = ",";
+      }
+      if (glyph.text == "\"" &&
+          isSingleTick(read.cut.box, static_cast<int>(read.cut.parts.size()), enlargement)) {
+        glyph.text = "'";
       }
       if (raisedAboveItsLine(read.cut.box, line) && !isFigure(glyph.text)) {
         const LayoutLine own = raisedLine(read.cut.box, line);

@@ -293,6 +293,48 @@ TEST(PageLayout, ADotOfAPagePixelIsAMarkOnAPageReadEnlarged) {
   }
 }
 
+// Small type's apostrophe read enlarged three times is a round dot high up between two
+// letters (That's): kept as a glyph of its own when it is a page pixel across or more, a
+// speck on a page read at its own size, where a lone quote is a tick taller than wide. Over
+// a letter's columns (in the hollow of a tall one, as an i's dot beside the hook of an f
+// it ran into) it is no glyph.
+TEST(PageLayout, ARoundDotHighUpBetweenLettersIsAGlyphOnAPageReadEnlarged) {
+  const struct {
+    int enlargement;
+    int side;
+    bool overLetter;
+    bool kept;
+  } cases[] = {{3, 6, false, true},
+               {3, 4, false, true},
+               {1, 6, false, false},
+               {2, 4, false, true},
+               {3, 6, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "enlargement " << c.enlargement << ", side " << c.side
+                                      << (c.overLetter ? ", over a letter" : ""));
+    GreyImage page(300, 60);
+    int x = 10;
+    for (int i = 0; i < 2; ++i, x += 24) frame(page, x, 22, 18, 18, 5);
+    if (c.overLetter) {
+      frame(page, x, 8, 22, 32, 5);
+      fill(page, x + 8, 14, c.side, c.side);
+    } else {
+      frame(page, x, 22, 18, 18, 5);
+      fill(page, x + 20, 12, c.side, c.side);
+    }
+    x += 24;
+    for (int i = 0; i < 2; ++i) frame(page, x + 10 + 24 * i, 22, 18, 18, 5);
+    const PageLayout layout = layoutPage(page, c.enlargement);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::vector<GlyphCut>& glyphs = layout.lines[0].glyphs;
+    ASSERT_EQ(glyphs.size(), c.kept ? 6u : 5u);
+    EXPECT_EQ(layout.lines[0].xHeight, 18);
+    if (c.kept) {
+      EXPECT_EQ(glyphs[3].box.top, 12);
+    }
+  }
+}
+
 TEST(PageLayout, LinesTopToBottomWithSpecksBetweenThemDropped) {
   GreyImage page(300, 200);
   drawWords(page, 10, 40, "oo lo");
