@@ -42,6 +42,7 @@ std::atomic<double> trialFloor{0.05};
 std::atomic<std::vector<double>*> stepLog{nullptr};
 std::atomic<int> rebalanceSteps{256};
 std::atomic<bool> lateRowMoves{true};
+std::atomic<EarlyUpdates> earlyUpdates{EarlyUpdates::kWhileWaiting};
 CostHook costHook;
 HomeRefusal homeRefusal;
 std::atomic<std::vector<std::vector<std::vector<int>>>*> shareLog{nullptr};
@@ -141,6 +142,21 @@ class Barrier {
 
   void wait(int m, const void* ahead = nullptr) {
     wait(m, ahead, [](int) {});
+  }
+
+  // From member m's `meanwhile` in wait(): whether every other member has arrived too, as far
+  // as m can see now. Always true in a large team, whose members do that work before they
+  // arrive.
+  bool othersArrived(int m) const {
+    if (count_ <= 1 || count_ > kFlatMembers) return true;
+    const unsigned target = 2u * members_[m].passed;
+    for (int other = 0; other < count_; ++other) {
+      if (other == m) continue;
+      if (!reached(members_[other].arrived.word.load(std::memory_order_acquire), target)) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // Only while no member waits.
@@ -385,6 +401,10 @@ bool setLateRowMoves(bool late) {
   return lateRowMoves.exchange(late);
 }
 
+EarlyUpdates setEarlyUpdates(EarlyUpdates early) {
+  return earlyUpdates.exchange(early);
+}
+
 int setRebalancePresentations(int presentations) {
   return rebalanceSteps.exchange(presentations < 0 ? 0 : presentations);
 }
@@ -507,18 +527,29 @@ struct TrainingTeam::Shared {
 
   // Until every member is done with the phase; with `values` (of `layer`, stride doubles),
   // each member's part of them is fetched as soon as that member is seen to be done.
-  void waitForPhase(int m, const double* values = nullptr, int layer = 0) {
+  // `meanwhile`: work of the member's own done once it has arrived, which gets to know
+  // whether the others have arrived too (in a small team; in a large one it is told they have).
+  template <typename Meanwhile>
+  void waitForPhase(int m, const double* values, int layer, Meanwhile&& meanwhile) {
 #if QUILLMARK_TRAINING_THREADS
-    barrier.wait(m, nullptr, [&](int other) {
-      if (!values) return;
-      const NeuronRange range = ranges[other][layer];
-      fetchAhead(values + range.begin, range.end - range.begin);
-    });
+    barrier.wait(
+        m, nullptr,
+        [&](int other) {
+          if (!values) return;
+          const NeuronRange range = ranges[other][layer];
+          fetchAhead(values + range.begin, range.end - range.begin);
+        },
+        [&] { meanwhile(barrier.othersArrived(m)); });
 #else
     (void)m;
     (void)values;
     (void)layer;
+    meanwhile(true);
 #endif
+  }
+
+  void waitForPhase(int m, const double* values = nullptr, int layer = 0) {
+    waitForPhase(m, values, layer, [](bool) {});
   }
 
   // One phase of one member. A member that fails goes on meeting the others at every wait,
@@ -581,6 +612,27 @@ struct TrainingTeam::Shared {
       waitForPhase(m, values, layer);
       if (timed) since = ticks();
     };
+    // Before layer l's update: a member that is not the last to arrive moves the layer's
+    // weights while it waits (they need nothing the meeting brings), and once it leaves only
+    // sums the next pair over them; the last one does both in one sweep. Timed with the phase.
+    const auto meetBeforeUpdate = [&](const double* values, int l) {
+      endPhase();
+      bool early = false;
+      std::uint64_t earlyTicks = 0;
+      waitForPhase(m, values, l - 1, [&](bool othersArrived) {
+        const EarlyUpdates when = earlyUpdates.load(std::memory_order_relaxed);
+        if (!job.next || when == EarlyUpdates::kNone) return;
+        if (othersArrived && when == EarlyUpdates::kWhileWaiting) return;
+        const std::uint64_t start = ticks();
+        guarded([&] {
+          packed.updateRange(c, l, job.input, nullptr, job.learningRate, job.momentum, mine[l]);
+        });
+        early = true;
+        earlyTicks = ticks() - start;
+      });
+      if (timed) since = ticks() - earlyTicks;
+      return early;
+    };
     double* errors = outputErrors[m].data();
     const bool deferred = members > 1 && defers[m];
     if (members == 1) {
@@ -614,9 +666,11 @@ struct TrainingTeam::Shared {
     // A member's first update needs only its own errors; every further layer waits for all
     // the values below it, and for every read of its weights by the error sums.
     for (int l = 0; l <= top; ++l) {
+      bool moved = false;
       if (l > 0) {
         const bool evaluates = job.next && members > 1;
-        meet(evaluates ? packed.layers[l - 1].output[1 - c].data() : nullptr, l - 1);
+        moved =
+            meetBeforeUpdate(evaluates ? packed.layers[l - 1].output[1 - c].data() : nullptr, l);
         if (evaluates) {
           fetchAhead(packed.layers[l - 1].output[1 - c].data(), packed.layers[l - 1].size);
           // Fetched now, while the values above are summed, rather than once the next
@@ -625,7 +679,11 @@ struct TrainingTeam::Shared {
         }
       }
       guarded([&] {
-        packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
+        if (moved) {
+          packed.forwardRange(l, job.input, 1 - c, mine[l]);
+        } else {
+          packed.updateRange(c, l, job.input, job.next, job.learningRate, job.momentum, mine[l]);
+        }
       });
     }
     endPhase();

@@ -66,6 +66,13 @@ int setRebalancePresentations(int presentations);
 // returns the previous setting. The results are the same either way. For benchmarks.
 bool setLateRowMoves(bool late);
 
+// Which members move a layer's weights while they wait at the meeting before its update, and
+// once they leave only sum the next pair over them, rather than doing both in one sweep once
+// they leave: none, those that are not the last to arrive (the default), or all. Returns the
+// previous setting. The results are the same in every case. For tests and benchmarks.
+enum class EarlyUpdates { kNone, kWhileWaiting, kAll };
+EarlyUpdates setEarlyUpdates(EarlyUpdates early);
+
 // Called at every re-balancing with each member's measured time per neuron of each layer
 // ([member][layer]; 0 where the member has no neurons of the layer), which it may change. For
 // tests, which make members look uneven; an empty function (the default) keeps the measures.

@@ -1,10 +1,10 @@
 // Training and evaluation speed of a 256-320-80 network on 80 pairs: the object path, the
 // fast path on 1, 2, 4 and 8 threads (and on 8 whose shares stay even whatever the speed of
 // their processors, on 8 whose strips stay in their layers' storage rather than in memory
-// of each thread's own, and on 8 that all move their copies of the rows above in the sweep
-// over them) and FANN's double-precision incremental training,
-// evaluation one glyph a call and batched, plus the network file reader and writer. Prints
-// one table. "--quick" skips the full 2000-epoch runs.
+// of each thread's own, on 8 that all move their copies of the rows above in the sweep over
+// them, and on 8 that move no weights while they wait to sum the next pair over them) and FANN's
+// double-precision incremental training, evaluation one glyph a call and batched, plus the network
+// file reader and writer. Prints one table. "--quick" skips the full 2000-epoch runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -336,6 +336,8 @@ int main(int argc, char** argv) {
   std::vector<double> oneBlockPresentations;
   double inSweepTrain = 1e9;  // 8 threads that all move their rows above in the sweep
   std::vector<double> inSweepPresentations;
+  double lateTrain = 1e9;  // 8 threads that move no weights while they wait to sum over them
+  std::vector<double> latePresentations;
   // Every presentation of those runs too: on a busy machine a whole run is held up wherever
   // another program's time slice takes one thread's processor, and the median shows what
   // the threads do between such stalls.
@@ -362,6 +364,12 @@ int main(int argc, char** argv) {
     inSweepTrain = std::min(inSweepTrain, timeTraining(*net, *set, 10, true, 8));
     vadov::detail::setStepLog(nullptr);
     vadov::detail::setLateRowMoves(late);
+    const vadov::detail::EarlyUpdates early =
+        vadov::detail::setEarlyUpdates(vadov::detail::EarlyUpdates::kNone);
+    vadov::detail::setStepLog(&latePresentations);
+    lateTrain = std::min(lateTrain, timeTraining(*net, *set, 10, true, 8));
+    vadov::detail::setStepLog(nullptr);
+    vadov::detail::setEarlyUpdates(early);
     const bool wide = vadov::detail::useWideLanes(false);
     twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
     vadov::detail::useWideLanes(wide);
@@ -439,6 +447,8 @@ int main(int argc, char** argv) {
   row("the same runs, median", median(oneBlockPresentations), medianTrain[0], 0.0);
   row("train, fast path, 8 threads, no late row moves", inSweepTrain, fastTrain[0], fannTrain);
   row("the same runs, median", median(inSweepPresentations), medianTrain[0], 0.0);
+  row("train, fast path, 8 threads, no early updates", lateTrain, fastTrain[0], fannTrain);
+  row("the same runs, median", median(latePresentations), medianTrain[0], 0.0);
   row("train, fast path, 1 thread, two lanes only", twoLaneTrain, fastTrain[0], fannTrain);
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental", fannTrain, fastTrain[0], fannTrain);

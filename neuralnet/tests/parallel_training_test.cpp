@@ -374,6 +374,43 @@ TEST_F(UnevenShares, ActivationFunctionThatThrowsAfterSharesChangedEndsTraining)
   }
 }
 
+// Members move a layer's weights while they wait at the meeting before its update and then
+// only sum the next pair over them, where they are not the last to arrive: every member doing
+// so, or none, gives the same bits as one thread, with a layer between, output strips that do
+// not split evenly, a set that fails and an activation function that throws.
+TEST_F(EveryNetworkSplits, WeightsMovedWhileWaitingOrInTheSweepTrainLikeOneThread) {
+  const Shape shapes[] = {{{9, 17, 11, 5}, 4, 3, 0.2, 0.5},
+                          {{12, 40, 24, 17}, 5, 3, 0.4, 0.5},
+                          {{256, 320, 80}, 3, 2, 0.05, 0.5}};
+  using vadov::detail::EarlyUpdates;
+  for (EarlyUpdates when : {EarlyUpdates::kAll, EarlyUpdates::kNone}) {
+    const EarlyUpdates was = vadov::detail::setEarlyUpdates(when);
+    for (const Shape& shape : shapes) {
+      const int inputs = shape.sizes.front();
+      const int outputs = shape.sizes.back();
+      SCOPED_TRACE(::testing::Message() << shape.sizes[1] << "-" << shape.sizes[2]
+                                        << (when == EarlyUpdates::kAll ? ", all" : ", none"));
+      expectSameForEveryThreadCount(shape, [&] {
+        return std::make_unique<TrainingSet>(makeSet(inputs, outputs, shape.pairs));
+      });
+      expectSameForEveryThreadCount(shape, [&] {
+        return std::make_unique<FailingSet>(makeSet(inputs, outputs, shape.pairs), 6);
+      });
+    }
+    for (int threads : {2, 3, 8}) {
+      auto net = makeNetwork({12, 40, 20}, 7);
+      net->setActivationFunction(2, throwsWhenArmed, one);
+      ArmingSet set(makeSet(12, 20, 3), 5);
+      armed = false;
+      EXPECT_EQ(train(*net, set, threads, 3, 0.3, 0.5),
+                "MultiLayerNetwork::train() - Armed::f() - armed")
+          << threads;
+      armed = false;
+    }
+    vadov::detail::setEarlyUpdates(was);
+  }
+}
+
 // The shares a team takes for given times per neuron make its slowest member as quick as any
 // split of the layer between two members could.
 TEST_F(EveryNetworkSplits, SharesMakeTheSlowestMemberAsQuickAsAnySplit) {
