@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ std::string loadAverage() {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const quillmark::bench::PageGlyphs glyphs = quillmark::bench::pageGlyphs(1000);
+  if (glyphs.count == 0) {
+    std::fprintf(stderr,
+                 "batch_eval_perf: no glyphs: neither the example pages nor a font found\n");
+    return 1;
+  }
   // A network of vadov_perf's shape, trained a little on the glyphs themselves.
   vadov::setRandomSeed(1);
   vadov::MultiLayerNetwork trained(256);
@@ -67,9 +73,15 @@ int main(int argc, char** argv) {
     set.addIOpair(vadov::Vector(x, x + 256), target);
   }
   trained.train(set, 20, 0.05, 0.5);
-  vadov::TwoLayerNetwork classic(QUILLMARK_DATA_DIR "/classic.net");
+  std::unique_ptr<vadov::TwoLayerNetwork> classic;
+  try {
+    classic = std::make_unique<vadov::TwoLayerNetwork>(QUILLMARK_DATA_DIR "/classic.net");
+  } catch (const vadov::Exception& e) {
+    std::fprintf(stderr, "batch_eval_perf: data/classic.net: %s\n", e.what());
+    return 1;
+  }
   const vadov::BatchEvaluator evaluators[] = {vadov::BatchEvaluator(trained),
-                                              vadov::BatchEvaluator(classic)};
+                                              vadov::BatchEvaluator(*classic)};
   const char* names[] = {"256-320-80 trained 20 epochs", "data/classic.net"};
   Times times[2];
   double checksum = 0.0;

@@ -113,6 +113,7 @@ double timeEvaluation(vadov::MultiLayerNetwork& net, const Pairs& pairs, int cou
 double timeBatchEvaluation(const vadov::BatchEvaluator& evaluator,
                            const quillmark::bench::PageGlyphs& glyphs, bool repeated,
                            double& checksum) {
+  if (glyphs.count == 0) return 0.0;  // no page found: the rows are left out
   std::vector<double> in;
   int rows = glyphs.count;
   if (repeated) {
@@ -457,9 +458,11 @@ int main(int argc, char** argv) {
   row("getOutput, object path (evaluation)", objectEval, 0.0, 0.0);
   row("getOutput, fast path, one glyph a call", fastEval, objectEval, 0.0);
   row("getOutput, fast path, two lanes only", twoLaneEval, objectEval, 0.0);
-  row("BatchEvaluator, " + std::to_string(glyphs.count) + " glyphs a call (per glyph)", batchEval,
-      fastEval, 0.0);
-  row("BatchEvaluator, 1000 glyphs of 80 kinds", repeatedEval, fastEval, 0.0);
+  if (batchEval > 0) {
+    row("BatchEvaluator, " + std::to_string(glyphs.count) + " glyphs a call (per glyph)", batchEval,
+        fastEval, 0.0);
+    row("BatchEvaluator, 1000 glyphs of 80 kinds", repeatedEval, fastEval, 0.0);
+  }
   if (classicEval > 0)
     row("BatchEvaluator, data/classic.net, the same", classicEval, fastEval, 0.0);
   row("  of which at least: exp of 400 activations", expEval, 0.0, 0.0);
