@@ -805,11 +805,11 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   }
 
   // Marks that belong to no glyph and are shaped or placed as no mark of their own is:
-  // a dot high up on no stem (a lone quote is a tick, taller than wide), a dot on the
-  // baseline under 1.2 strokes across and far from its neighbours for the line's spacing
-  // (a period is rounder than the strokes, or sits close to its word, the dots of an
-  // ellipsis to each other; a monospaced period, in the middle of its cell, about half an
-  // x-height from its neighbours).
+  // a dot high up on no stem (a lone quote is a tick, a quarter taller than wide or more: a curly
+  // apostrophe is a head and a short tail), a dot on the baseline under 1.2 strokes across and far
+  // from its neighbours for the line's spacing (a period is rounder than the strokes, or sits close
+  // to its word, the dots of an ellipsis to each other; a monospaced period, in the middle of its
+  // cell, about half an x-height from its neighbours).
   std::vector<int> bodyGaps;
   for (std::size_t i = 0, last = n; i < n; ++i) {
     if (isMark[i]) continue;
@@ -845,7 +845,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
         smallTick = isMark[j] || middle < boxes[j].left || middle >= boxes[j].right;
       }
       dropped[i] = !slantedTick && !smallTick &&
-                   (2 * box.height() < 3 * box.width() || 4 * box.height() < line.xHeight);
+                   (4 * box.height() < 5 * box.width() || 4 * box.height() < line.xHeight);
       continue;
     }
     int gap = INT_MAX;

@@ -58,6 +58,9 @@ TEST(PageLayout, MergesThePartsOfOneGlyphAndKeepsSeparateMarksApart) {
       {"speck mid-line", [b](GreyImage& p, int x) { fill(p, x, b - 10, 1, 1); }, 0, 0},
       {"lone dot high up", [b](GreyImage& p, int x) { fill(p, x, b - 26, 2, 2); }, 0, 0},
       {"lone tick high up", [b](GreyImage& p, int x) { fill(p, x, b - 28, 2, 7); }, 1, 1},
+      // A curly apostrophe: a round head and a short tail, under half as tall again as wide.
+      {"curly apostrophe high up",
+       [b](GreyImage& p, int x) { fill(p, x, b - 28, 5, 4), fill(p, x + 2, b - 24, 2, 3); }, 1, 1},
       {"speck on the baseline far from the words",
        [b](GreyImage& p, int x) { fill(p, x + 12, b - 2, 2, 2); }, 0, 0},
       {"period far from the words", [b](GreyImage& p, int x) { fill(p, x + 12, b - 4, 4, 4); }, 1,
