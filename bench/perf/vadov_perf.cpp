@@ -2,7 +2,8 @@
 // fast path on 1, 2, 4 and 8 threads (and on 8 whose shares stay even whatever the speed of
 // their processors, on 8 whose strips stay in their layers' storage rather than in memory
 // of each thread's own, on 8 that all move their copies of the rows above in the sweep over
-// them, and on 8 that move no weights while they wait to sum the next pair over them) and FANN's
+// them, on 8 that move no weights while they wait to sum the next pair over them, and on 8
+// as at first once more after those) and FANN's
 // double-precision incremental training, evaluation one glyph a call and batched, plus the network
 // file reader and writer. Prints one table. "--quick" skips the full 2000-epoch runs.
 #include <algorithm>
@@ -339,6 +340,11 @@ int main(int argc, char** argv) {
   std::vector<double> inSweepPresentations;
   double lateTrain = 1e9;  // 8 threads that move no weights while they wait to sum over them
   std::vector<double> latePresentations;
+  // 8 threads as in the first rows, once more after the rows above: a run that follows runs on
+  // 8 threads is faster here than one that follows 4 (about half a microsecond a presentation),
+  // so the rows above are compared with this one.
+  double againTrain = 1e9;
+  std::vector<double> againPresentations;
   // Every presentation of those runs too: on a busy machine a whole run is held up wherever
   // another program's time slice takes one thread's processor, and the median shows what
   // the threads do between such stalls.
@@ -371,6 +377,9 @@ int main(int argc, char** argv) {
     lateTrain = std::min(lateTrain, timeTraining(*net, *set, 10, true, 8));
     vadov::detail::setStepLog(nullptr);
     vadov::detail::setEarlyUpdates(early);
+    vadov::detail::setStepLog(&againPresentations);
+    againTrain = std::min(againTrain, timeTraining(*net, *set, 10, true, 8));
+    vadov::detail::setStepLog(nullptr);
     const bool wide = vadov::detail::useWideLanes(false);
     twoLaneTrain = std::min(twoLaneTrain, timeTraining(*net, *set, 10, true));
     vadov::detail::useWideLanes(wide);
@@ -450,6 +459,8 @@ int main(int argc, char** argv) {
   row("the same runs, median", median(inSweepPresentations), medianTrain[0], 0.0);
   row("train, fast path, 8 threads, no early updates", lateTrain, fastTrain[0], fannTrain);
   row("the same runs, median", median(latePresentations), medianTrain[0], 0.0);
+  row("train, fast path, 8 threads, after those rows", againTrain, fastTrain[0], fannTrain);
+  row("the same runs, median", median(againPresentations), medianTrain[0], 0.0);
   row("train, fast path, 1 thread, two lanes only", twoLaneTrain, fastTrain[0], fannTrain);
 #if defined(QUILLMARK_HAVE_FANN)
   row("train, FANN doublefann incremental", fannTrain, fastTrain[0], fannTrain);
