@@ -191,10 +191,12 @@ struct GapRule {
   float lightness = kGapLightness;
 };
 
-// The page's ink at the split's threshold, its thin gaps opened by `gaps`.
-PixPtr binarise(PIX* levelled, const Split& split, const GapRule& gaps) {
+// The page's ink at the split's threshold, its thin gaps opened by `gaps`; `uncut`, when
+// given, receives the ink before that.
+PixPtr binarise(PIX* levelled, const Split& split, const GapRule& gaps, PixPtr* uncut = nullptr) {
   PixPtr ink(pixThresholdToBinary(levelled, split.threshold));
   if (ink && gaps.width > 1) {
+    if (uncut != nullptr) uncut->reset(pixCopy(nullptr, ink.get()));
     openGaps(ink.get(), levelled, split, gaps.width, gaps.depth, gaps.lightness);
   }
   return ink;
@@ -220,7 +222,7 @@ void silenceLeptonica() {
 
 }  // namespace
 
-PreparedPage preparePage(const GreyImage& page, int enlargement) {
+PreparedPage preparePage(const GreyImage& page, int enlargement, bool keepUncutInk) {
   silenceLeptonica();
   bool inverted = false;
   // A page that cannot be prepared (no contrast, or memory short) is the page as it is
@@ -256,7 +258,9 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
   } else if (split.blurred()) {
     gaps = {kBlurredGapWidth, kBlurredGapDepth, kBlurredGapLightness};
   }
-  PixPtr ink = binarise(levelled.get(), split, gaps);
+  PixPtr uncut;
+  PixPtr* keepUncut = keepUncutInk && enlargement > 1 ? &uncut : nullptr;
+  PixPtr ink = binarise(levelled.get(), split, gaps, keepUncut);
   if (!ink) return unprepared();
 
   PreparedPage prepared;
@@ -273,7 +277,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
     if (rotated) {
       levelled.reset();  // the turned page takes its place
       rotated.reset(pixUnsharpMaskingGray(rotated.get(), kSharpenHalfWidth, kSharpenFraction));
-      PixPtr rotatedInk(rotated ? binarise(rotated.get(), split, gaps) : nullptr);
+      PixPtr rotatedInk(rotated ? binarise(rotated.get(), split, gaps, keepUncut) : nullptr);
       if (!rotatedInk) return unprepared();
       levelled = std::move(rotated);
       ink = std::move(rotatedInk);
@@ -283,6 +287,8 @@ PreparedPage preparePage(const GreyImage& page, int enlargement) {
   prepared.grey = pixToGrey(levelled.get());
   levelled.reset();
   prepared.ink = pixToGrey(ink.get());
+  ink.reset();
+  if (uncut) prepared.uncutInk = pixToGrey(uncut.get());
   return prepared;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "image/page_images.h"
 #include "reader/classic_glyph_model.h"
 #include "reader/faint_tails.h"
 #include "reader/figure_spacing.h"
+#include "reader/line_choice.h"
 #include "reader/look_alikes.h"
 #include "reader/mark_spacing.h"
 #include "reader/page_layout.h"
@@ -37,6 +39,10 @@ constexpr int kEnlargement = 2;
 // less, and three times keeps them apart.
 constexpr int kTinyXHeight = 7;
 constexpr int kTinyEnlargement = 3;
+// There a thin face's hairlines are under a page pixel and as light as the gaps cut open
+// between letters, so the page is also cut from its ink before those cuts, and each line
+// read from the cut that reads it more confidently (line_choice.h; at twice, on 16 px
+// pages, the second cut gained nothing).
 // A page turned to undo its skew is resampled once more, which blurs strokes by about
 // half a pixel: hairlines break and neighbours join. Turned at twice the size, the blur
 // is half as wide against the strokes, so text up to this x-height is read enlarged when
@@ -317,11 +323,12 @@ PageLayout layoutTurningReversed(PreparedPage& page, int enlargement,
   }
   if (blocks.empty()) return layout;
   invertBlocks(page, blocks);
-  PreparedPage again = preparePage(page.grey, enlargement);
+  PreparedPage again = preparePage(page.grey, enlargement, !page.uncutInk.empty());
   if (!again.inverted && again.ink.width() == page.ink.width() &&
       again.ink.height() == page.ink.height()) {
     page.grey = std::move(again.grey);
     page.ink = std::move(again.ink);
+    page.uncutInk = std::move(again.uncutInk);
     page.blurred = again.blurred;
     page.skewDegrees += again.skewDegrees;
   }
@@ -340,13 +347,39 @@ CutPage cutPage(const GreyImage& page) {
   if (factor <= 1) return cut;
   GreyImage enlarged = enlargePage(page, factor);
   if (enlarged.empty()) return cut;
-  cut.large = preparePage(enlarged, factor);
+  cut.large = preparePage(enlarged, factor, factor >= kTinyEnlargement);
   enlarged = GreyImage();
   cut.largeLayout = layoutTurningReversed(cut.large, factor, blocks);
   splitTextColumns(cut.largeLayout);
+  if (!cut.large.uncutInk.empty()) {
+    cut.uncutLayout = layoutPage(cut.large.uncutInk);
+    splitTextColumns(cut.uncutLayout);
+  }
   cut.enlargement = factor;
   return cut;
 }
+
+namespace {
+
+// A glyph's picture kept until it is known which reading its line is taken from.
+struct KeptPicture {
+  int line = 0;
+  int glyph = 0;
+  std::unique_ptr<CImage> picture;
+};
+
+GlyphSink keepingIn(std::vector<KeptPicture>& kept) {
+  return [&kept](int line, int glyph, const CImage& picture) {
+    auto copy = std::make_unique<CImage>();
+    if (!copy->Create(picture.GetWidth(), picture.GetHeight(), 24)) return;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+      for (int x = 0; x < picture.GetWidth(); ++x) copy->SetPixel(x, y, picture.GetPixel(x, y));
+    }
+    kept.push_back({line, glyph, std::move(copy)});
+  };
+}
+
+}  // namespace
 
 PageResult Reader::read(const GreyImage& page, int index, const GlyphSink& onGlyph,
                         PreparedPage* asRead) const {
@@ -358,7 +391,30 @@ PageResult Reader::read(CutPage cut, int index, const GlyphSink& onGlyph,
   PageResult result;
   if (cut.enlargement > 1) {
     const int factor = cut.enlargement;
-    result = readLayout(cut.large, cut.largeLayout, index, onGlyph, factor);
+    if (cut.large.uncutInk.empty()) {
+      result = readLayout(cut.large, cut.largeLayout, index, onGlyph, factor);
+    } else {
+      std::vector<KeptPicture> kept[2];
+      const bool keep = static_cast<bool>(onGlyph);
+      const PageResult opened = readLayout(cut.large, cut.largeLayout, index,
+                                           keep ? keepingIn(kept[0]) : GlyphSink(), factor);
+      std::swap(cut.large.ink, cut.large.uncutInk);
+      const PageResult uncut = readLayout(cut.large, cut.uncutLayout, index,
+                                          keep ? keepingIn(kept[1]) : GlyphSink(), factor);
+      std::swap(cut.large.ink, cut.large.uncutInk);
+      std::vector<std::vector<GlyphSource>> sources;
+      result = moreConfidentGlyphs(opened, uncut, &sources);
+      for (std::size_t l = 0; keep && l < sources.size(); ++l) {
+        for (std::size_t g = 0; g < sources[l].size(); ++g) {
+          const GlyphSource& source = sources[l][g];
+          for (const KeptPicture& picture : kept[source.second ? 1 : 0]) {
+            if (picture.line == static_cast<int>(l) && picture.glyph == source.glyph) {
+              onGlyph(static_cast<int>(l), static_cast<int>(g), *picture.picture);
+            }
+          }
+        }
+      }
+    }
     result.width = cut.prepared.ink.width();
     result.height = cut.prepared.ink.height();
     shrink(result, factor, result.width, result.height);

@@ -41,13 +41,17 @@ int readingEnlargement(const PageLayout& layout, double skewDegrees = 0.0);
 
 // A page prepared and cut into lines and glyphs: all of reading it that needs no network,
 // for a caller to do while its network loads. A page of small text is prepared and cut
-// again enlarged (`enlargement` > 1), and read so.
+// again enlarged (`enlargement` > 1), and read so; enlarged three times, it is cut both
+// from its ink with thin gaps cut open and from the ink before that
+// (PreparedPage::uncutInk), and each line is read from the cut that reads it more
+// confidently (line_choice.h).
 struct CutPage {
   PreparedPage prepared;  // the page as prepared: result boxes are on it
   PageLayout layout;
   int enlargement = 1;
   PreparedPage large;  // with `enlargement` > 1, the page enlarged so many times
   PageLayout largeLayout;
+  PageLayout uncutLayout;  // of large.uncutInk, when that is not empty
 };
 CutPage cutPage(const GreyImage& page);
 

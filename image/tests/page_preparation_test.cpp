@@ -235,6 +235,34 @@ TEST(PagePreparation, SmallTextReadEnlargedKeepsLettersAPixelApartApart) {
   }
 }
 
+TEST(PagePreparation, AnEnlargedPageKeepsItsInkBeforeTheGapsWereCutWhenAsked) {
+  // Two stems a light grey column apart: cut in two on the enlarged page, whole in the ink
+  // kept from before the cut, which holds every pixel of the cut ink and those of the gap.
+  const std::vector<int> stem{80, 30, 80};
+  const GreyImage line =
+      smallTextLine({{0, 10, 18, stem}, {3, 10, 18, {170}}, {4, 10, 18, stem}}, 0, 255);
+  const GreyImage enlarged = enlargePage(line, 2);
+  const PreparedPage prepared = preparePage(enlarged, 2, true);
+  EXPECT_EQ(findInkComponents(prepared.ink).size(), 24u);
+  ASSERT_EQ(prepared.uncutInk.width(), prepared.ink.width());
+  ASSERT_EQ(prepared.uncutInk.height(), prepared.ink.height());
+  EXPECT_EQ(findInkComponents(prepared.uncutInk).size(), 12u);
+  int cutOpen = 0;
+  for (int y = 0; y < prepared.ink.height(); ++y) {
+    for (int x = 0; x < prepared.ink.width(); ++x) {
+      if (prepared.ink.at(x, y) == 0) {
+        EXPECT_EQ(prepared.uncutInk.at(x, y), 0) << x << "," << y;
+      }
+      if (prepared.ink.at(x, y) != 0 && prepared.uncutInk.at(x, y) == 0) ++cutOpen;
+    }
+  }
+  EXPECT_GT(cutOpen, 0);
+
+  // Not asked for, or nothing cut (a page at its own size): none kept.
+  EXPECT_TRUE(preparePage(enlarged, 2).uncutInk.empty());
+  EXPECT_TRUE(preparePage(line, 1, true).uncutInk.empty());
+}
+
 TEST(PagePreparation, ABlurredPageKeepsLettersTheBlurJoinedApart) {
   // Stems two pixels wide drawn sharp, then blurred as a scan blurs (a Gaussian of about
   // a pixel and a quarter): the page's ink is mostly grey, its threshold light, and the

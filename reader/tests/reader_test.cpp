@@ -417,6 +417,63 @@ TEST(ReaderSplits, TouchingGlyphsAreReadInThePiecesThatReadBest) {
   EXPECT_GT(rows, 5);
 }
 
+TEST(ReaderThinFaces, SmallTextCutTwoWaysReadsAsTheBetterCutWithOnePictureAGlyph) {
+  // Glyphs 6 pixels high (read three times enlarged) of two stems joined by a light grey
+  // hairline, which is cut open like a gap between two letters. The stand-in network reads
+  // a glyph over 0.9 x-heights wide (the whole) as an n and a narrower one (a stem) as an
+  // l, each with its own confidence.
+  constexpr int kGlyphs = 8;
+  GreyImage page(20 + 15 * kGlyphs, 30);
+  const int stem[] = {80, 30, 80};
+  for (int g = 0; g < kGlyphs; ++g) {
+    const int left = 10 + 15 * g;
+    for (int y = 10; y < 16; ++y) {
+      for (int c = 0; c < 3; ++c) {
+        page.set(left + c, y, static_cast<std::uint8_t>(stem[c]));
+        page.set(left + 4 + c, y, static_cast<std::uint8_t>(stem[c]));
+      }
+      page.set(left + 3, y, 170);
+    }
+  }
+  const GreyGridModel model;
+  const int cells = 16 * 16;
+  const int outputs = GreyGridModel::kClassCount;
+  struct Case {
+    const char* name;
+    double whole, stem;  // the network's confidence in each
+    const char* glyphs;  // of the page, without spaces
+  };
+  const Case cases[] = {
+      {"the whole believed far more", 0.95, 0.7, "nnnnnnnn"},
+      {"the stems believed more", 0.85, 0.9, "llllllllllllllll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowEvaluator byWidth = [&](const double* inputs, int count, double* out) {
+      for (int r = 0; r < count; ++r) {
+        const double width = inputs[static_cast<std::size_t>(r) * model.inputCount() + cells];
+        double* row = out + static_cast<std::size_t>(r) * outputs;
+        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+        const bool whole = width > 0.9;
+        row[GreyGridModel::classOf(whole ? U'n' : U'l')] = whole ? c.whole : c.stem;
+      }
+    };
+    const Reader reader(model, outputs, byWidth);
+    int pictures = 0;
+    const PageResult result =
+        reader.read(page, 0, [&](int line, int, const CImage&) { pictures += line == 0; });
+    std::string glyphs;
+    for (char ch : result.text()) {
+      if (ch != ' ' && ch != '\n') glyphs += ch;
+    }
+    EXPECT_EQ(glyphs, c.glyphs);
+    ASSERT_EQ(result.lines.size(), 1u);
+    // The glyph pictures given are those of the glyphs read.
+    EXPECT_EQ(pictures, static_cast<int>(glyphs.size()));
+    EXPECT_EQ(result.width, page.width());
+  }
+}
+
 TEST_F(ReaderTest, FilesThatAreNotImagesAreRefused) {
   Reader reader(*network_, model_);
   std::vector<PageResult> pages;
