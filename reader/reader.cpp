@@ -8,6 +8,7 @@
 
 #include "image/page_images.h"
 #include "reader/classic_glyph_model.h"
+#include "reader/faded_bars.h"
 #include "reader/faint_tails.h"
 #include "reader/figure_spacing.h"
 #include "reader/line_choice.h"
@@ -131,6 +132,14 @@ struct ReadingBuffers {
   std::vector<double> rows;
   std::vector<double> outputs;
 };
+
+// The output index of the class whose text is `text`; -1 when the model has none.
+int classIndexOf(const GlyphModel& model, const std::string& text) {
+  for (int i = 0; i < model.classCount(); ++i) {
+    if (model.classText(i) == text) return i;
+  }
+  return -1;
+}
 
 // Whether a glyph read as `text` is an e whose bar faded. Blur takes the thin bar of an e
 // first (in a serif face at 24 px it is hardly darker than the eye above it) and never
@@ -573,6 +582,15 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
   }
   const std::vector<std::vector<bool>> pageBreaks = pageWordGaps(lineGaps, xHeights, lineCentres2);
 
+  // The page's e's and c's, kept to settle e's whose bar faded.
+  FadedBars bars(classIndexOf(model_, "e"), classIndexOf(model_, "c"));
+  std::vector<double> barInputs;
+  struct BarPlace {
+    std::size_t line, word, glyph;
+    BarReading reading;
+  };
+  std::vector<BarPlace> barPlaces;
+
   for (std::size_t l = 0; l < layout.lines.size(); ++l) {
     const LayoutLine& line = layout.lines[l];
     LineReading reading(model_, outputCount_, evaluate_, page, layout, line, enlargement, buffers);
@@ -620,6 +638,18 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
           }
         }
       }
+      BarReading bar;
+      bar.bestIndex = read.reading.classIndex;
+      bar.best = read.reading.best;
+      bar.secondIndex = read.reading.secondIndex;
+      bar.second = read.reading.second;
+      if (bar.bestIndex >= 0 && bars.wants(bar) && glyph.text == model_.classText(bar.bestIndex)) {
+        barInputs.resize(static_cast<std::size_t>(model_.inputCount()));
+        model_.encode(view, barInputs.data());
+        bars.add(bar, barInputs);
+        barPlaces.push_back(
+            {result.lines.size(), text.words.size() - 1, text.words.back().glyphs.size(), bar});
+      }
       if (fadedBar(glyph.text, read.reading, model_, page.blurred)) {
         glyph.text = "e";  // with the e's own output, and no margin over the c
         glyph.confidence = clamp01(read.reading.second);
@@ -632,6 +662,16 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
       }
     }
     result.lines.push_back(std::move(text));
+  }
+  // An e the page's own e's show, read as a c: the e's output, no margin over the c.
+  const std::vector<int> barClasses = bars.settled();
+  for (std::size_t b = 0; b < barClasses.size(); ++b) {
+    const BarPlace& place = barPlaces[b];
+    if (barClasses[b] == place.reading.bestIndex) continue;  // a tie's e stays too
+    Glyph& glyph = result.lines[place.line].words[place.word].glyphs[place.glyph];
+    glyph.text = model_.classText(barClasses[b]);
+    glyph.confidence = clamp01(place.reading.second);
+    glyph.margin = 0.0;
   }
   joinFigures(result);
   joinStops(result);
