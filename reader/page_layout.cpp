@@ -490,6 +490,31 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
       pending.emplace_back(index, best);
     }
   }
+  // A form's field, cut into underscores, runs on past its line's last word further than
+  // a mark stands from it: each underscore a column from one the line took joins it.
+  std::vector<bool> taken(components.size(), false);
+  for (const LineBuild& line : lines) {
+    for (int index : line.marks) taken[index] = true;
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (int index : marks) {
+      const InkComponent& c = components[index];
+      if (taken[index] || c.width < 3 * c.height) continue;
+      for (LineBuild& line : lines) {
+        const bool follows = std::any_of(line.marks.begin(), line.marks.end(), [&](int other) {
+          const InkComponent& o = components[other];
+          return o.top == c.top && o.height == c.height && o.width >= 3 * o.height &&
+                 std::abs(c.left - (o.left + o.width)) <= 2;
+        });
+        if (follows) {
+          line.marks.push_back(index);
+          taken[index] = more = true;
+          break;
+        }
+      }
+    }
+  }
   for (const auto& [index, l] : pending) {
     LineBuild& line = lines[l];
     std::vector<int> candidates = line.marks;  // a comma may be tall enough to be a body
@@ -879,6 +904,30 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   return glyphs;
 }
 
+// The pieces of a form's field cut into underscores (ruling.h): bars wider than thrice
+// their height, each a column or two from the next on the same rows.
+std::vector<bool> fieldPieces(const std::vector<InkComponent>& components) {
+  std::vector<int> bars;
+  for (int i = 0; i < static_cast<int>(components.size()); ++i) {
+    if (components[i].width >= 3 * components[i].height) bars.push_back(i);
+  }
+  std::sort(bars.begin(), bars.end(),
+            [&](int a, int b) { return components[a].left < components[b].left; });
+  std::vector<bool> pieces(components.size(), false);
+  for (std::size_t a = 0; a < bars.size(); ++a) {
+    const InkComponent& left = components[bars[a]];
+    for (std::size_t b = a + 1; b < bars.size(); ++b) {
+      const InkComponent& right = components[bars[b]];
+      if (right.left > left.left + left.width + 2) break;
+      if (right.top == left.top && right.height == left.height &&
+          right.left >= left.left + left.width) {
+        pieces[bars[a]] = pieces[bars[b]] = true;
+      }
+    }
+  }
+  return pieces;
+}
+
 }  // namespace
 
 PageLayout layoutPage(const GreyImage& ink, int enlargement) {
@@ -890,8 +939,11 @@ PageLayout layoutComponents(std::vector<InkComponent> components, int enlargemen
   layout.components = withoutRuling(std::move(components));
   const std::vector<InkComponent>& all = layout.components;
   std::vector<int> heights;
-  for (const InkComponent& c : all) {
-    if (std::max(c.width, c.height) >= kTinySide) heights.push_back(c.height);
+  // A form's field cut into underscores says nothing of the letters' height.
+  const std::vector<bool> underscores = fieldPieces(all);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const InkComponent& c = all[i];
+    if (std::max(c.width, c.height) >= kTinySide && !underscores[i]) heights.push_back(c.height);
   }
   if (heights.empty()) return layout;
   const int bodyHeight = std::max(kTinySide, (medianOf(heights) * 45 + 99) / 100);

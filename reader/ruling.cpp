@@ -19,6 +19,10 @@ constexpr int kLeastLineLength = 3;
 constexpr int kThicknessPerText = 5;
 constexpr int kLeastThickness = 2;
 constexpr int kThinShare = 70;  // per cent of the run's length
+// A form's field ('Name: ______'): a thin bar alone, at most so many text heights long,
+// beside text on its rows within so many text heights.
+constexpr int kLongestField = 40;
+constexpr int kFieldReach = 2;
 
 int medianOf(std::vector<int> values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -85,6 +89,47 @@ bool eraseThinRuns(const MaskView& view, int least, int thickest) {
   return !erase.empty();
 }
 
+// A thin bar standing alone on the rows of the text beside it, from the text's middle to a
+// little below its foot: a form's field to fill in, read as underscores. A rule between paragraphs
+// or under a heading has no text on its rows; one under a word touches it.
+bool isField(const InkComponent& bar, const std::vector<InkComponent>& components, int textHeight) {
+  if (bar.height > std::max(kLeastThickness + 1, textHeight / 4) ||
+      bar.width < kLeastLineLength * textHeight || bar.width > kLongestField * textHeight ||
+      100L * bar.pixels < 75L * bar.width * bar.height) {
+    return false;
+  }
+  const int reach = kFieldReach * textHeight;
+  for (const InkComponent& c : components) {
+    if (&c == &bar || c.height * 2 < textHeight || c.height > 2 * textHeight) continue;
+    const int bottom = c.top + c.height;
+    const bool besideIt = c.left + c.width <= bar.left && bar.left - (c.left + c.width) <= reach;
+    const bool afterIt = c.left >= bar.left + bar.width && c.left - (bar.left + bar.width) <= reach;
+    const bool onItsRows =
+        2 * bar.top >= 2 * c.top + c.height && bar.top <= bottom + textHeight / 2;
+    if ((besideIt || afterIt) && onItsRows) return true;
+  }
+  return false;
+}
+
+// The field cut into pieces an underscore wide (about a text height), a column apart, so
+// that each reads as one.
+std::vector<InkComponent> underscores(const InkComponent& bar, int textHeight) {
+  const int count = std::max(1, (bar.width + textHeight / 2) / std::max(1, textHeight));
+  GreyImage ink(bar.width, bar.height);
+  for (int y = 0; y < bar.height; ++y) {
+    for (int x = 0; x < bar.width; ++x) {
+      const bool cut = x > 0 && (x * count) / bar.width != ((x - 1) * count) / bar.width;
+      if (!cut && bar.mask[static_cast<std::size_t>(y) * bar.width + x]) ink.set(x, y, 0);
+    }
+  }
+  std::vector<InkComponent> pieces = findInkComponents(ink);
+  for (InkComponent& piece : pieces) {
+    piece.left += bar.left;
+    piece.top += bar.top;
+  }
+  return pieces;
+}
+
 }  // namespace
 
 std::vector<InkComponent> withoutRuling(std::vector<InkComponent> components) {
@@ -96,8 +141,17 @@ std::vector<InkComponent> withoutRuling(std::vector<InkComponent> components) {
   const int textHeight = medianOf(heights);
   const int least = kLeastLineLength * textHeight;
   const int thickest = std::max(kLeastThickness, textHeight / kThicknessPerText);
+  std::vector<bool> fields(components.size(), false);
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    fields[i] = isField(components[i], components, textHeight);
+  }
   std::vector<InkComponent> kept;
-  for (InkComponent& c : components) {
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    InkComponent& c = components[i];
+    if (fields[i]) {
+      for (InkComponent& piece : underscores(c, textHeight)) kept.push_back(std::move(piece));
+      continue;
+    }
     if (c.pixels == 0 || isRuling(c, textHeight)) continue;
     bool erased = false;
     if (c.width >= least)

@@ -5,7 +5,9 @@
 // a fifth of one thick or less: no letter's stroke is so, even a heading's) are erased
 // from their components, which are then split into what is left; a grid or frame whose
 // ink is a thin share of its box, a thin rule a few text heights tall and a solid block
-// (a bar or panel with nothing on it), are dropped.
+// (a bar or panel with nothing on it), are dropped. A thin bar alone beside text on its
+// rows (a form's field, 'Name: ______') is kept, cut into pieces a text height wide that
+// read as underscores.
 // The text height is the median height of the page's components.
 //
 // Pure; thread-safe; throws only std::bad_alloc.

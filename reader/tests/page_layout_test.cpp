@@ -519,6 +519,25 @@ TEST(PageLayout, AFigureSetAboveALineIsPartOfIt) {
   }
 }
 
+// A form's field cut into underscores (ruling.h) runs on past its line's last word
+// further than a mark stands from it: every piece joins the line, one glyph each.
+TEST(PageLayout, AFormsFieldJoinsItsLineUnderscoreByUnderscore) {
+  GreyImage page(500, 90);
+  const int b = 50;
+  const int x = drawWords(page, 10, b, "lo ool") + 12;
+  fill(page, x, b + 2, 200, 2);
+  const PageLayout layout = layoutPage(page);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  const LayoutLine& line = layout.lines[0];
+  EXPECT_EQ(line.baseline, b);
+  EXPECT_EQ(line.xHeight, 20);
+  ASSERT_EQ(line.glyphs.size(), 5u + 10u);
+  for (std::size_t g = 5; g < line.glyphs.size(); ++g) {
+    EXPECT_EQ(line.glyphs[g].box.height(), 2) << g;
+    EXPECT_EQ(line.glyphs[g].parts.size(), 1u) << g;
+  }
+}
+
 // 'Tel 0113 496 0000' among lines of prose: its figures, shorter than its ascender, fill
 // the rows from their tops, and its one letter of the lower case is too few to say; it
 // takes the x-height of the page's lines of its body.

@@ -91,6 +91,39 @@ TEST(Ruling, ASolidBarIsDroppedAndAReversedBlockKept) {
   }
 }
 
+// A form's field ('Name: ______'): a thin bar beside text on its rows is kept, cut into
+// pieces about a text height wide that read as underscores; a rule on rows of its own
+// (between paragraphs) is dropped as before.
+TEST(Ruling, AFieldBesideTextIsCutIntoUnderscoresAndARuleAloneDropped) {
+  const struct {
+    const char* name;
+    int top;     // the bar's top; the letters stand on row 40, 20 tall
+    int gap;     // from the last letter
+    int length;  // of the bar, 2 thick
+    std::size_t pieces;
+  } cases[] = {
+      {"a field just under the baseline", 42, 12, 160, 8},
+      {"a field after a colon, longer", 41, 20, 300, 15},
+      {"a rule on rows of its own", 70, 12, 160, 0},
+      {"a rule far from the text", 42, 200, 160, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(700, 100);
+    for (int i = 0; i < 6; ++i) frame(page, 10 + 24 * i, 20, 14, 20);
+    const int start = 10 + 24 * 5 + 14 + c.gap;
+    fill(page, start, c.top, c.length, 2);
+    const std::vector<InkComponent> kept = withoutRuling(findInkComponents(page));
+    ASSERT_EQ(kept.size(), 6 + c.pieces);
+    for (const InkComponent& piece : kept) {
+      if (piece.height == 20) continue;
+      EXPECT_EQ(piece.height, 2);
+      EXPECT_NEAR(piece.width, 19, 1);
+      EXPECT_GE(piece.left, start);
+    }
+  }
+}
+
 TEST(Ruling, NothingToDoOnAnEmptyPage) {
   EXPECT_TRUE(withoutRuling({}).empty());
 }
