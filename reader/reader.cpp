@@ -566,6 +566,8 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
         glyphs.push_back(std::move(piece));
       }
     }
+    reading.prefetch(splitPieceJoinCandidates(layout, line, cuts, glyphs, rules.sureReading));
+    joinSplitPieces(layout, line, cuts, glyphs, readOne, rules.sureReading);
     // Enlarged, the grey between small letters binarises as ink and a gap loses about
     // half a pixel of the page's own: word gaps shrink towards letter gaps.
     const int allowance = enlargement / 2;

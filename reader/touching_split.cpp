@@ -1,6 +1,7 @@
 #include "reader/touching_split.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -45,6 +46,9 @@ constexpr std::size_t kMostBroken = 3;
 constexpr double kWidestJoin = 2.0;
 constexpr double kJoinGain = 0.1;
 constexpr double kLeastJoinReading = 0.5;
+// After a split, the members of a join are narrower than this (in x-heights): the bars of a
+// broken letter, not a letter.
+constexpr double kWidestSplitPiece = 0.75;
 
 struct Column {
   int ink = 0;
@@ -489,6 +493,18 @@ std::vector<ReadCut> splitMarked(const PageLayout& layout, const LayoutLine& lin
 
 namespace {
 
+bool isPiece(const GlyphCut& cut) {
+  return cut.fromX != INT_MIN || cut.toX != INT_MAX;
+}
+
+// The first and last column a cut may take ink from.
+int leftEdge(const GlyphCut& cut) {
+  return cut.fromX == INT_MIN ? cut.box.left : cut.fromX;
+}
+int rightEdge(const GlyphCut& cut) {
+  return cut.toX == INT_MAX ? cut.box.right : cut.toX;
+}
+
 // Calls `tryJoin(from, to, joined)` for each run of neighbours [from, to) of `cuts` that
 // joinBroken reads as one glyph, in its order.
 void forEachJoin(
@@ -509,8 +525,15 @@ void forEachJoin(
       if (next.box.left > joined.box.right + apart) break;
       joined.parts.insert(joined.parts.end(), next.parts.begin(), next.parts.end());
       joined.stacked.insert(joined.stacked.end(), next.stacked.begin(), next.stacked.end());
-      joined.fromX = std::min(joined.fromX, next.fromX);
-      joined.toX = std::max(joined.toX, next.toX);
+      // A piece keeps its own columns: beside a whole cut it is not given back the rest of
+      // its component.
+      if (isPiece(joined) || isPiece(next)) {
+        joined.fromX = std::min(leftEdge(joined), leftEdge(next));
+        joined.toX = std::max(rightEdge(joined), rightEdge(next));
+      } else {
+        joined.fromX = std::min(joined.fromX, next.fromX);
+        joined.toX = std::max(joined.toX, next.toX);
+      }
       joined.rightTop = next.rightTop;
       joined.rightPath = next.rightPath;
       joined.box = inkBox(layout, joined);
@@ -576,6 +599,87 @@ void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<Gl
   }
   cuts = std::move(joinedCuts);
   readings = std::move(joinedReadings);
+}
+
+namespace {
+
+// Which joins of `glyphs` joinSplitPieces leaves untried: those of the pieces of one of
+// `unsplit` alone, and those holding a member read with confidence or as wide as a
+// letter.
+class SplitPieceJoins {
+ public:
+  SplitPieceJoins(const LayoutLine& line, const std::vector<GlyphCut>& unsplit,
+                  const std::vector<ReadCut>& glyphs, double sure) {
+    for (const GlyphCut& cut : unsplit) {
+      std::vector<int> parts = cut.parts;
+      std::sort(parts.begin(), parts.end());
+      unsplitParts_.push_back(std::move(parts));
+    }
+    std::sort(unsplitParts_.begin(), unsplitParts_.end());
+    const double x = std::max(1, line.xHeight);
+    for (const ReadCut& glyph : glyphs) {
+      const Box& box = glyph.cut.box;
+      if (glyph.reading.best >= sure || box.width() > kWidestSplitPiece * x) {
+        kept_.push_back(box);
+      }
+    }
+  }
+
+  bool refused(const GlyphCut& joined) const {
+    std::vector<int> parts = joined.parts;
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    if (std::binary_search(unsplitParts_.begin(), unsplitParts_.end(), parts)) return true;
+    return std::any_of(kept_.begin(), kept_.end(), [&joined](const Box& box) {
+      return box.left >= joined.box.left && box.right <= joined.box.right;
+    });
+  }
+
+ private:
+  std::vector<std::vector<int>> unsplitParts_;
+  std::vector<Box> kept_;  // the boxes of members that refuse a join
+};
+
+void cutsAndReadings(const std::vector<ReadCut>& glyphs, std::vector<GlyphCut>& cuts,
+                     std::vector<CutReading>& readings) {
+  for (const ReadCut& glyph : glyphs) {
+    cuts.push_back(glyph.cut);
+    readings.push_back(glyph.reading);
+  }
+}
+
+}  // namespace
+
+std::vector<GlyphCut> splitPieceJoinCandidates(const PageLayout& layout, const LayoutLine& line,
+                                               const std::vector<GlyphCut>& unsplit,
+                                               const std::vector<ReadCut>& glyphs, double sure) {
+  if (glyphs.size() <= unsplit.size()) return {};  // nothing was split
+  const SplitPieceJoins joins(line, unsplit, glyphs, sure);
+  std::vector<GlyphCut> cuts;
+  std::vector<CutReading> readings;
+  cutsAndReadings(glyphs, cuts, readings);
+  std::vector<GlyphCut> found = joinCandidates(layout, line, cuts, readings);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [&joins](const GlyphCut& joined) { return joins.refused(joined); }),
+              found.end());
+  return found;
+}
+
+void joinSplitPieces(const PageLayout& layout, const LayoutLine& line,
+                     const std::vector<GlyphCut>& unsplit, std::vector<ReadCut>& glyphs,
+                     const CutReader& read, double sure) {
+  if (glyphs.size() <= unsplit.size()) return;
+  const SplitPieceJoins joins(line, unsplit, glyphs, sure);
+  std::vector<GlyphCut> cuts;
+  std::vector<CutReading> readings;
+  cutsAndReadings(glyphs, cuts, readings);
+  // A refused join reads as nothing, which joins nothing.
+  joinBroken(layout, line, cuts, readings, [&](const GlyphCut& joined) {
+    return joins.refused(joined) ? CutReading() : read(joined);
+  });
+  if (cuts.size() == glyphs.size()) return;
+  glyphs.clear();
+  for (std::size_t g = 0; g < cuts.size(); ++g) glyphs.push_back(ReadCut{cuts[g], readings[g]});
 }
 
 }  // namespace reader

@@ -114,6 +114,21 @@ std::vector<GlyphCut> joinCandidates(const PageLayout& layout, const LayoutLine&
                                      const std::vector<GlyphCut>& cuts,
                                      const std::vector<CutReading>& readings, int opened = 0);
 
+// After splitTouching: `unsplit` are the line's cuts it was given, `glyphs` the pieces it
+// left, left to right. A glyph broken by binarisation (the hairline arches of a serif m)
+// and touching its neighbour has a part inside the neighbour's cut until that is split:
+// its pieces are joined as joinBroken joins them (at the page's own size), but only
+// across cuts (the pieces of one cut alone would undo its split, which the search has
+// weighed) and only of members doubted (below `sure`) and narrower than a letter (an n
+// beside an r's piece stays an n: rn, not m).
+void joinSplitPieces(const PageLayout& layout, const LayoutLine& line,
+                     const std::vector<GlyphCut>& unsplit, std::vector<ReadCut>& glyphs,
+                     const CutReader& read, double sure);
+// The joins joinSplitPieces reads for these pieces, in its order.
+std::vector<GlyphCut> splitPieceJoinCandidates(const PageLayout& layout, const LayoutLine& line,
+                                               const std::vector<GlyphCut>& unsplit,
+                                               const std::vector<ReadCut>& glyphs, double sure);
+
 }  // namespace reader
 }  // namespace quillmark
 

@@ -799,6 +799,107 @@ TEST(JoinBroken, EmptyAndSingleLinesAreLeftAlone) {
   }
 }
 
+// A glyph broken in three bars, each with the stub of its arch over the next (a serif m
+// whose hairline arches binarised away), the first run into the glyph before it at the
+// foot, after that cut was split: the glyph before, the first bar (a piece of the first
+// cut), the other two bars. x-height 20, so a letter is 15 wide.
+struct SplitBroken {
+  BrokenLine line;
+  std::vector<GlyphCut> unsplit;
+  std::vector<ReadCut> glyphs;
+};
+
+SplitBroken splitBrokenGlyph(int lastBarWidth) {
+  SplitBroken broken;
+  broken.line = brokenLine({{10, 24, 20, 40},  // the glyph before
+                            {24, 26, 38, 40},  // the foot joining it to the first bar
+                            {26, 29, 20, 40},
+                            {26, 32, 20, 22},  // the first bar's arch
+                            {31, 34, 24, 40},
+                            {31, 37, 24, 26},  // the second's
+                            {36, 36 + lastBarWidth, 28, 40}});
+  broken.unsplit = broken.line.cuts;
+  EXPECT_EQ(broken.unsplit.size(), 3u);
+  GlyphCut before = broken.unsplit[0], bar = broken.unsplit[0];
+  before.toX = 24;
+  bar.fromX = 24;
+  before.box = inkBox(broken.line.layout, before);
+  bar.box = inkBox(broken.line.layout, bar);
+  broken.glyphs = {ReadCut{before, {}}, ReadCut{bar, {}}, ReadCut{broken.unsplit[1], {}},
+                   ReadCut{broken.unsplit[2], {}}};
+  return broken;
+}
+
+// Reads the three bars joined as class 5 with 0.9 and the first two as class 5 with 0.5,
+// the whole first cut as class 6 with 0.9, anything else as class 0 with 0.3.
+struct BarsNetwork {
+  CutReading operator()(const GlyphCut& cut) const {
+    CutReading reading;
+    reading.classIndex = 0;
+    reading.best = 0.3;
+    if (cut.box.left == 24 && cut.box.right >= 39) {
+      reading.classIndex = 5;
+      reading.best = 0.9;
+    } else if (cut.box.left == 24 && cut.box.right == 37) {
+      reading.classIndex = 5;
+      reading.best = 0.5;
+    } else if (cut.box.left == 10 && cut.box.right == 32) {
+      reading.classIndex = 6;
+      reading.best = 0.9;
+    }
+    return reading;
+  }
+};
+
+TEST(JoinSplitPieces, JoinsPiecesOfDifferentCutsAllDoubtedAndNarrow) {
+  const struct {
+    const char* name;
+    double u, bar, second, third;  // how the four glyphs read
+    int lastBarWidth;
+    std::size_t glyphs;  // left after the joins
+  } cases[] = {
+      {"three doubted bars", 0.9, 0.3, 0.3, 0.3, 3, 2},
+      {"the last as wide as a letter: the first two", 0.9, 0.3, 0.3, 0.3, 16, 3},
+      {"the second bar read with confidence", 0.9, 0.3, 0.85, 0.3, 3, 4},
+      {"only the pieces of one cut doubted", 0.3, 0.3, 0.9, 0.9, 3, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SplitBroken broken = splitBrokenGlyph(c.lastBarWidth);
+    const double readings[] = {c.u, c.bar, c.second, c.third};
+    for (std::size_t g = 0; g < broken.glyphs.size(); ++g) {
+      broken.glyphs[g].reading.best = readings[g];
+    }
+    const LayoutLine& line = broken.line.layout.lines[0];
+    const double sure = generalSplitRules().sureReading;
+    Recorder<BarsNetwork> recorder;
+    joinSplitPieces(broken.line.layout, line, broken.unsplit, broken.glyphs, std::ref(recorder),
+                    sure);
+    ASSERT_EQ(broken.glyphs.size(), c.glyphs);
+    EXPECT_EQ(broken.glyphs.front().cut.box.left, 10);
+    if (c.glyphs < 4) {
+      EXPECT_EQ(broken.glyphs[1].cut.box.left, 24);
+      EXPECT_EQ(broken.glyphs[1].reading.classIndex, 5);
+    }
+    // What it reads is what it lists, and no join it refuses.
+    SplitBroken fresh = splitBrokenGlyph(c.lastBarWidth);
+    for (std::size_t g = 0; g < fresh.glyphs.size(); ++g)
+      fresh.glyphs[g].reading.best = readings[g];
+    expectSameCuts(
+        splitPieceJoinCandidates(fresh.line.layout, line, fresh.unsplit, fresh.glyphs, sure),
+        recorder.asked);
+  }
+  // Nothing split: nothing tried.
+  SplitBroken broken = splitBrokenGlyph(3);
+  std::vector<ReadCut> whole;
+  for (const GlyphCut& cut : broken.unsplit) whole.push_back(ReadCut{cut, {}});
+  Recorder<BarsNetwork> recorder;
+  joinSplitPieces(broken.line.layout, broken.line.layout.lines[0], broken.unsplit, whole,
+                  std::ref(recorder), 0.8);
+  EXPECT_EQ(whole.size(), broken.unsplit.size());
+  EXPECT_TRUE(recorder.asked.empty());
+}
+
 }  // namespace
 }  // namespace reader
 }  // namespace quillmark
