@@ -15,6 +15,10 @@ constexpr double kTailDarkness = 0.08;
 // of an x-height tall (letters and figures, not marks).
 constexpr std::size_t kNeighbours = 3;
 constexpr int kNeighbourHeight = 6;
+// An i's faded dot: how dark its grey is at least, as a share of the stem's contrast with
+// the paper, and how far above the stem it is looked for, in tenths of an x-height.
+constexpr double kDotDarkness = 0.3;
+constexpr int kDotReach = 7;
 
 }  // namespace
 
@@ -56,6 +60,26 @@ bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int
   if (bottoms.empty()) return false;
   std::sort(bottoms.begin(), bottoms.end());
   return hangsBelow(bottoms[bottoms.size() / 2]);
+}
+
+bool fadedDotAbove(const GreyImage& grey, const Box& stem, int xHeight) {
+  if (stem.empty() || xHeight < 1) return false;
+  int darkest = 255;
+  for (int y = stem.top; y < stem.bottom; ++y) {
+    for (int x = stem.left; x < stem.right; ++x) darkest = std::min<int>(darkest, grey.at(x, y));
+  }
+  const int contrast = 255 - darkest;
+  if (contrast <= 0) return false;
+  // 2 x 2 windows from kDotReach tenths of an x-height above the stem down to the second
+  // row above it (the first is the stem's own grey edge).
+  const int from = stem.top - (kDotReach * xHeight) / 10;
+  for (int y = from; y + 1 <= stem.top - 2; ++y) {
+    for (int x = stem.left - 1; x + 1 <= stem.right; ++x) {
+      const int sum = grey.at(x, y) + grey.at(x + 1, y) + grey.at(x, y + 1) + grey.at(x + 1, y + 1);
+      if (4 * 255 - sum >= 4 * kDotDarkness * contrast) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace reader

@@ -1,4 +1,5 @@
-// The faint or short tail of a small comma. Text of 10 to 12 pixels per em, or a page scaled down,
+// The faint or short tail of a small comma, and the faded dot of a blurred i. Text of 10 to
+// 12 pixels per em, or a page scaled down,
 // draws a comma's tail as a light grey of a pixel's width that the threshold drops: its
 // ink is the head alone, as round as a period's. In the page's grey the tail is still
 // there, under the head.
@@ -31,6 +32,15 @@ bool faintTailBelow(const GreyImage& grey, const Box& dot, int enlargement);
 // at the end of a line turned a little, which drifts from the line's one baseline.
 bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int baseline,
                              int xHeight, int enlargement);
+
+// Whether `grey` (paper 255) holds the dot of an i above the stem whose ink box is
+// `stem`, on a line of `xHeight`: blur and noise leave a small i's dot a grey spot the
+// threshold drops whole, and its stem alone reads as an r. Some 2 x 2 pixels within
+// 0.7 x-heights above the stem (leaving out the row right above it, the stem's own grey
+// edge), over its columns and one each side, are on average at least 0.3 as dark as the stem's
+// darkest (a blurred dot is 0.35 to 0.8; paper with noise and an r under a T's bar mostly under
+// 0.15).
+bool fadedDotAbove(const GreyImage& grey, const Box& stem, int xHeight);
 
 }  // namespace reader
 }  // namespace quillmark

@@ -164,6 +164,23 @@ bool fadedBar(const std::string& text, const CutReading& reading, const GlyphMod
          reading.best - reading.second < tie && model.classText(reading.secondIndex) == "e";
 }
 
+// Whether a glyph read as `text` with `best` on a blurred page, in `box` on `line`, is an
+// i whose dot the threshold dropped (see fadedDotAbove): a stem an x-height tall on the
+// baseline, no wider than kDotlessStemWidth x-heights, read as an r with less than
+// kDotlessDoubt (blurred pages' dotless i's read r with 0.27 to 0.47, their r's under
+// a T's bar, with grey above, 0.83 or more; the narrowest r is 0.38 x-heights wide).
+constexpr double kDotlessDoubt = 0.5;
+constexpr double kDotlessStemWidth = 0.45;
+
+bool dotlessI(const std::string& text, double best, const Box& box, const LayoutLine& line,
+              const GreyImage& grey) {
+  const int x = line.xHeight;
+  if (text != "r" || best >= kDotlessDoubt || box.width() > kDotlessStemWidth * x) return false;
+  if (5 * box.height() < 4 * x || 5 * box.height() > 6 * x) return false;
+  if (5 * std::abs(box.bottom - line.baseline) > x) return false;
+  return fadedDotAbove(grey, box, x);
+}
+
 // A footnote's figure set above its line ('fell by 8%¹') stands where quotes do, and read
 // against the line's baseline and x-line it reads as one. A glyph ending above the middle
 // of the x-height, three fifths of an x-height tall or more (a quote is less), is read
@@ -651,6 +668,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
         bars.add(bar, barInputs);
         barPlaces.push_back(
             {result.lines.size(), text.words.size() - 1, text.words.back().glyphs.size(), bar});
+      }
+      if (page.blurred && dotlessI(glyph.text, read.reading.best, read.cut.box, line, page.grey)) {
+        glyph.text = "i";  // with the r's output, and no margin
+        glyph.margin = 0.0;
       }
       if (fadedBar(glyph.text, read.reading, model_, page.blurred)) {
         glyph.text = "e";  // with the e's own output, and no margin over the c

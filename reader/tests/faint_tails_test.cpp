@@ -54,6 +54,42 @@ TEST(FaintTailBelow, EmptyBoxesPaperAndTheImageEdgeHoldNoTail) {
   EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 18}, 0));  // no enlargement
 }
 
+TEST(FadedDotAbove, FindsAGreySpotOverAStemAndNothingInItsOwnEdgeOrBesideIt) {
+  // A stem of ink 3 x 20 at (40, 40), level 30; x-height 20.
+  const Box stem{40, 40, 43, 60};
+  const struct {
+    const char* name;
+    int x, y, w, h;  // a spot of grey
+    int level;
+    bool dot;
+  } cases[] = {
+      {"a faded dot 5 rows up", 40, 32, 3, 3, 140, true},
+      {"a dot a column to the right", 42, 32, 3, 3, 140, true},
+      {"a dot as dark as the stem, at the reach's end", 40, 26, 2, 2, 30, true},
+      {"grey as light as noise", 40, 32, 3, 3, 220, false},
+      {"the stem's own grey edge, the row above it", 40, 39, 3, 1, 60, false},
+      {"beyond the reach, 0.8 x-heights up", 40, 22, 3, 3, 60, false},
+      {"beside the stem", 46, 32, 3, 3, 60, false},
+      {"a single dark pixel (noise)", 41, 32, 1, 1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GreyImage page(80, 80);
+    paint(page, 40, 40, 3, 20, 30);
+    paint(page, c.x, c.y, c.w, c.h, c.level);
+    EXPECT_EQ(fadedDotAbove(page, stem, 20), c.dot);
+  }
+}
+
+TEST(FadedDotAbove, EmptyBoxesPaperAndThePageTopHoldNoDot) {
+  GreyImage page(20, 20);
+  EXPECT_FALSE(fadedDotAbove(page, Box{5, 5, 5, 15}, 10));  // empty
+  EXPECT_FALSE(fadedDotAbove(page, Box{5, 5, 8, 15}, 10));  // paper: no contrast
+  paint(page, 5, 0, 3, 10, 0);
+  EXPECT_FALSE(fadedDotAbove(page, Box{5, 0, 8, 10}, 10));  // above the page: white
+  EXPECT_FALSE(fadedDotAbove(page, Box{5, 0, 8, 10}, 0));   // no x-height
+}
+
 // A line read 3 times enlarged, x-height 15, baseline 60: letters 15 tall with the
 // dot at index 3 between them.
 std::vector<Box> lineWithDot(int dotBottom, int drift = 0) {

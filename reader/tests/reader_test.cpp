@@ -357,6 +357,55 @@ TEST(ReaderFadedBars, ACTiedWithAnEIsAnENearerOnABlurredPageThanOnASharpOne) {
   }
 }
 
+TEST(ReaderDotlessI, AStemReadAsADoubtedRUnderAGreySpotOnABlurredPageIsAnI) {
+  // 'ooo oo' and a stem (x-height 20, baseline 50) read as `best` (an l next); a 3 x 3 spot
+  // of grey (not ink) `above` rows over the stem or the last o.
+  struct Case {
+    const char* name;
+    bool blurred;
+    double best;
+    int level;  // of the spot; 255 none
+    int above;
+    bool overStem;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a doubted r under a faded dot", true, 0.4, 140, 5, true, "rrr rri\n"},
+      {"no dot", true, 0.4, 255, 5, true, "rrr rrr\n"},
+      {"a sharp page", false, 0.4, 140, 5, true, "rrr rrr\n"},
+      {"an r read with confidence", true, 0.6, 140, 5, true, "rrr rrr\n"},
+      {"grey as light as noise", true, 0.4, 220, 5, true, "rrr rrr\n"},
+      {"a spot most of an x-height up", true, 0.4, 140, 16, true, "rrr rrr\n"},
+      {"over a glyph as wide as an o", true, 0.4, 140, 5, false, "rrr rrr\n"},
+  };
+  const GreyGridModel model;
+  const int outputs = GreyGridModel::kClassCount;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RowEvaluator constant = [&](const double*, int rows, double* out) {
+      for (int r = 0; r < rows; ++r) {
+        double* row = out + static_cast<std::size_t>(r) * outputs;
+        for (int o = 0; o < outputs; ++o) row[o] = 0.05;
+        row[GreyGridModel::classOf(U'r')] = c.best;
+        row[GreyGridModel::classOf(U'l')] = 0.2;
+      }
+    };
+    PreparedPage page;
+    page.grey = GreyImage(200, 80);
+    const int x = drawWords(page.grey, 10, 50, "ooo oo");
+    testing::fill(page.grey, x, 30, 3, 20);
+    page.ink = page.grey;
+    const int spotX = c.overStem ? x : x - 4 - 14 + 5;
+    for (int y = 30 - c.above - 3; y < 30 - c.above; ++y) {
+      for (int dx = 0; dx < 3; ++dx)
+        page.grey.set(spotX + dx, y, static_cast<std::uint8_t>(c.level));
+    }
+    page.blurred = c.blurred;
+    const Reader reader(model, outputs, constant);
+    EXPECT_EQ(reader.readPrepared(page).text(), c.text);
+  }
+}
+
 TEST(ReaderClassChoice, TheOutputNearestTheTargetUnlessTheSurestIsAboveItAndTheOtherDoubted) {
   // Every glyph's outputs: `top` at `topValue`, `other` at `otherValue`, the rest low.
   struct Case {
