@@ -86,20 +86,37 @@ std::size_t FadedBars::add(const BarReading& reading, const std::vector<double>&
 std::vector<int> FadedBars::settled() const {
   std::vector<int> classes = classes_;
   if (meanC_.count < kLeastSure || meanE_.count < kLeastSure) return classes;
-  std::vector<double> variance(width_, 0.0);
-  const double pooled = static_cast<double>(meanE_.count + meanC_.count - 2);
-  for (std::size_t i = 0; i < width_; ++i) {
-    double spread = 0.0;
-    for (const Mean* mean : {&meanE_, &meanC_}) {
-      spread += mean->squares[i] - mean->sum[i] * mean->sum[i] / static_cast<double>(mean->count);
+  const auto settle = [&](const Mean& meanE, const Mean& meanC) {
+    std::vector<double> variance(width_, 0.0);
+    const double pooled = static_cast<double>(meanE.count + meanC.count - 2);
+    for (std::size_t i = 0; i < width_; ++i) {
+      double spread = 0.0;
+      for (const Mean* mean : {&meanE, &meanC}) {
+        spread += mean->squares[i] - mean->sum[i] * mean->sum[i] / static_cast<double>(mean->count);
+      }
+      variance[i] = std::max(spread / pooled, 0.0) + kLeastVariance;
     }
-    variance[i] = std::max(spread / pooled, 0.0) + kLeastVariance;
-  }
-  for (const Doubted& glyph : doubted_) {
-    if (glyph.inputs.size() != width_) continue;
-    classes[glyph.number] =
-        distance(meanE_, glyph.inputs, variance) < distance(meanC_, glyph.inputs, variance) ? e_
+    for (const Doubted& glyph : doubted_) {
+      if (glyph.inputs.size() != width_) continue;
+      classes[glyph.number] =
+          distance(meanE, glyph.inputs, variance) < distance(meanC, glyph.inputs, variance) ? e_
                                                                                             : c_;
+    }
+  };
+  settle(meanE_, meanC_);
+  // Once more with the e's found added to the sure ones: on a page whose e's mostly read c
+  // the sure e's are the few whose bar is clearest.
+  {
+    Mean meanE = meanE_;
+    for (const Doubted& glyph : doubted_) {
+      if (classes[glyph.number] != e_) continue;
+      for (std::size_t i = 0; i < width_; ++i) {
+        meanE.sum[i] += glyph.inputs[i];
+        meanE.squares[i] += glyph.inputs[i] * glyph.inputs[i];
+      }
+      ++meanE.count;
+    }
+    settle(meanE, meanC_);
   }
   return classes;
 }

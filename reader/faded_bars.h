@@ -44,7 +44,8 @@ class FadedBars {
   // The class each glyph added takes, by number: its own, or for a doubted one, on a page
   // with three sure e's and three sure c's or more, the class of the nearer mean of
   // those (squared distance over the inputs, each over its variance within the two
-  // classes; inputs of a length other than the first sure glyph's count for nothing).
+  // classes; inputs of a length other than the first sure glyph's count for nothing),
+  // then again with the doubted glyphs so found to be e's counted among the sure e's.
   std::vector<int> settled() const;
 
  private:

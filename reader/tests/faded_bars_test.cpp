@@ -102,6 +102,22 @@ TEST(FadedBars, InputsThatVaryLittleAmongThePagesGlyphsWeighMost) {
   EXPECT_EQ(bars.settled()[barred], kE);
 }
 
+TEST(FadedBars, TheEsFoundJoinTheSureOnesForASecondLook) {
+  // Sure e's at 1, sure c's at 0; a doubted glyph at 0.45 is nearer the c's, unless six
+  // doubted glyphs at 0.6, found to be e's, draw the e's mean to 0.73.
+  for (const bool faded : {false, true}) {
+    SCOPED_TRACE(faded ? "with six faded e's" : "alone");
+    FadedBars bars(kE, kC);
+    for (int i = 0; i < 3; ++i) bars.add(reading(kE, 0.6, kO, 0.1), {1.0});
+    for (int i = 0; i < 3; ++i) bars.add(reading(kC, 0.95, kO, 0.1), {0.0});
+    for (int i = 0; faded && i < 6; ++i) bars.add(reading(kC, 0.8, kE, 0.15), {0.6});
+    const std::size_t glyph = bars.add(reading(kC, 0.8, kE, 0.15), {0.45});
+    const std::vector<int> classes = bars.settled();
+    EXPECT_EQ(classes[glyph], faded ? kE : kC);
+    for (std::size_t g = 6; g < glyph; ++g) EXPECT_EQ(classes[g], kE);
+  }
+}
+
 TEST(FadedBars, WantsTheInputsOfSureAndDoubtedGlyphsOnly) {
   const FadedBars bars(kE, kC);
   EXPECT_TRUE(bars.wants(reading(kC, 0.95, kO, 0.1)));
