@@ -297,6 +297,36 @@ void settleWordCase(Word& word) {
 
 }  // namespace
 
+// A glyph standing wholly above the middle of the x-height is no letter: in a word it is
+// a quote. Typeset text's quotes are curly, and the network, which learned straight ones,
+// reads them as G, 4, k, 9 or ? (a comma's shape, up high): between two letters such a
+// glyph is an apostrophe ('It's'), elsewhere a quote, double where it is about as wide as
+// tall. A figure not before a letter stays: a footnote's ('fell by 8%1'); so does a ring,
+// the upper one of a percent sign that broke apart.
+constexpr char kHighMarks[] = "'\"`*^~";
+constexpr char kDashes[] = "-=+";  // a dash stands halfway up the x-height
+
+void settleRaisedMarks(Line& line) {
+  if (line.xHeight <= 0) return;
+  for (Word& word : line.words) {
+    const std::size_t n = word.glyphs.size();
+    for (std::size_t g = 0; g < n; ++g) {
+      Glyph& glyph = word.glyphs[g];
+      const char c = single(glyph);
+      if (c == '\0' || among(c, kDashes) || glyph.box.empty()) continue;
+      if (2 * glyph.box.bottom > 2 * line.baseline - line.xHeight) continue;
+      const bool letterBefore = g > 0 && isLetter(single(word.glyphs[g - 1]));
+      const bool letterAfter = g + 1 < n && isLetter(single(word.glyphs[g + 1]));
+      // A backquote opens code too ('see `path`'), but never stands between two letters.
+      if (among(c, kHighMarks) && !(c == '`' && letterBefore && letterAfter)) continue;
+      if ((isDigit(c) && !letterAfter) || isRound(c)) continue;  // a percent sign's ring
+      const bool apostrophe = letterBefore && letterAfter;
+      const bool wide = 5 * glyph.box.width() >= 4 * glyph.box.height();
+      glyph.text = !apostrophe && wide ? "\"" : "'";
+    }
+  }
+}
+
 // A line of figures and no letter but bars ('+l (555) 010-2389', a column of amounts)
 // reads its bars as ones: a sign and a bar make no word. So many figures, ones and zeros
 // aside, tell such a line.
@@ -322,6 +352,7 @@ void settleFigureLine(Line& line) {
 void settleLookAlikes(PageResult& page, bool smallType) {
   bool sentenceStart = true;
   for (Line& line : page.lines) {
+    settleRaisedMarks(line);
     settleFigureLine(line);
     settleCase(line);
     if (!smallType) settleTallLetters(line);

@@ -64,6 +64,52 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
   }
 }
 
+// A line of `text` standing on row 100 (x-height 20), each glyph 8 wide; a glyph whose
+// character in `raised` is '^' (narrow, a tick) or '"' (as wide as tall) stands wholly
+// above the middle of the x-height, 8 tall, the others on the baseline.
+PageResult raisedPage(const std::string& text, const std::string& raised) {
+  PageResult page = pageOf(text, 0.9);
+  Line& line = page.lines[0];
+  line.baseline = 100;
+  line.xHeight = 20;
+  std::size_t i = 0;
+  int x = 0;
+  for (Word& word : line.words) {
+    for (Glyph& glyph : word.glyphs) {
+      while (text[i] == ' ') ++i, x += 6;
+      const char mark = i < raised.size() ? raised[i] : ' ';
+      if (mark == '^' || mark == '"') {
+        glyph.box = Box{x, 80, x + (mark == '"' ? 8 : 4), 88};
+      } else {
+        glyph.box = Box{x, 80, x + 8, 100};
+      }
+      ++i, x += 10;
+    }
+  }
+  return page;
+}
+
+// Curly quotes read as letters or figures, up where no letter stands, are quotes.
+TEST(LookAlikes, AGlyphWhollyAboveTheXHeightsMiddleIsAQuote) {
+  const struct {
+    const char* read;
+    const char* raised;
+    const char* settled;
+  } cases[] = {
+      {"It9s Anna?s we`ll", "  ^      ^    ^  ", "It's Anna's we'll"},  // apostrophes
+      {"Gthe 4old? Gno", "\"    ^   ^ \"  ", "\"the 'old' \"no"},       // opening, closing
+      {"fell8 x2 o", "    ^  ^ ^", "fell8 x2 o"},  // a footnote's figure, a ring stay
+      {"- = +", "^ ^ ^", "- = +"},                 // dashes stand halfway up
+      {"It9s", "    ", "It9s"},                    // on the baseline: as read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    PageResult page = raisedPage(c.read, c.raised);
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
 // A line of figures and no letter but bars reads its bars as ones, even sure ones.
 TEST(LookAlikes, BarsOnALineOfFiguresAreOnes) {
   const struct {
