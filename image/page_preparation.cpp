@@ -44,6 +44,10 @@ constexpr int kCrumb = 2;
 // kBlurredGapLightness of it from the paper (measured so; small text's gaps reach darker).
 constexpr float kSoftEdges = 0.2f;
 constexpr int kBlurredGapWidth = 7;
+// The lighter threshold of an enlarged page's other cut: this share of the way from the
+// paper to solid ink (chosen on the reading benchmark's 10-12 px and half-size pages:
+// 0.15 lost as much as it gained at 10 px, 0.35 is about the usual threshold there).
+constexpr float kLightCutShare = 0.25f;
 constexpr float kBlurredGapDepth = 0.55f;
 constexpr float kBlurredGapLightness = 0.4f;
 // The skew is swept on the page reduced 4 times and then searched at full resolution:
@@ -222,7 +226,7 @@ void silenceLeptonica() {
 
 }  // namespace
 
-PreparedPage preparePage(const GreyImage& page, int enlargement, bool keepUncutInk) {
+PreparedPage preparePage(const GreyImage& page, int enlargement, bool keepOtherCuts) {
   silenceLeptonica();
   bool inverted = false;
   // A page that cannot be prepared (no contrast, or memory short) is the page as it is
@@ -259,7 +263,7 @@ PreparedPage preparePage(const GreyImage& page, int enlargement, bool keepUncutI
     gaps = {kBlurredGapWidth, kBlurredGapDepth, kBlurredGapLightness};
   }
   PixPtr uncut;
-  PixPtr* keepUncut = keepUncutInk && enlargement > 1 ? &uncut : nullptr;
+  PixPtr* keepUncut = keepOtherCuts && enlargement > 1 ? &uncut : nullptr;
   PixPtr ink = binarise(levelled.get(), split, gaps, keepUncut);
   if (!ink) return unprepared();
 
@@ -283,6 +287,13 @@ PreparedPage preparePage(const GreyImage& page, int enlargement, bool keepUncutI
       ink = std::move(rotatedInk);
       prepared.skewDegrees = angle;
     }
+  }
+  if (uncut) {
+    Split light = split;
+    const float contrast = split.lightLevel - static_cast<float>(split.solidInk);
+    light.threshold = static_cast<int>(std::lround(split.lightLevel - kLightCutShare * contrast));
+    PixPtr lightInk = binarise(levelled.get(), light, gaps);
+    if (lightInk) prepared.lightInk = pixToGrey(lightInk.get());
   }
   prepared.grey = pixToGrey(levelled.get());
   levelled.reset();

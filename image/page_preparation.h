@@ -22,16 +22,20 @@ struct PreparedPage {
   // Its ink is mostly the grey of soft edges (a scan out of focus): thin strokes and
   // hairlines are the first to fade.
   bool blurred = false;
-  // When asked for (keepUncutInk): its ink before the thin gaps were cut open. A thin
-  // face's hairlines (the shoulder of an h, the bar of an e) are as light as the gap
-  // between two letters and are cut too, so the reader reads both. Empty otherwise.
+  // Two more cuts of an enlarged page, when asked for (keepOtherCuts), empty otherwise:
+  // its ink before the thin gaps were cut open (a thin face's hairlines, the shoulder of
+  // an h or the bar of an e, are as light as the gap between two letters and are cut
+  // too), and its ink at a lighter threshold, a quarter of the way from the paper to solid
+  // ink, its gaps cut open so (hairlines the usual threshold drops are kept). The reader
+  // reads all three.
   GreyImage uncutInk;
+  GreyImage lightInk;
 };
 
 // `enlargement`: how many times enlargePage enlarged the page (small text). Above 1, light
 // gaps of up to two of the original's pixels between dark ink are kept open, so letters
-// a pixel apart there stay apart; with `keepUncutInk`, the ink before that is kept too.
-PreparedPage preparePage(const GreyImage& page, int enlargement = 1, bool keepUncutInk = false);
+// a pixel apart there stay apart; with `keepOtherCuts`, the two other cuts are kept too.
+PreparedPage preparePage(const GreyImage& page, int enlargement = 1, bool keepOtherCuts = false);
 
 // `page` enlarged `factor` times on each side by linear interpolation (small text is
 // read enlarged); an empty image when the result would pass the size limit (65535 on a

@@ -1,10 +1,12 @@
 // Two readings of one page, its ink cut two ways, made one. Small text is read enlarged
 // with its thin gaps cut open, and a thin face's hairlines (the shoulder of an h or n, the
-// bar of an e) are as light as those gaps: cut too, a glyph falls apart into pieces that
-// read as other letters (`handing` as `lutnding`). Read again from the ink before the cut,
-// where such a glyph is whole, a glyph the network believes much more than the least of
-// the pieces the first reading has in its place is taken whole; a near tie keeps the
-// pieces, since the uncut ink also runs neighbours together (`cl` read as a `d`).
+// bar of an e) are as light as those gaps or lighter than the threshold: cut or dropped,
+// a glyph falls apart into pieces that read as other letters (`handing` as `lutnding`).
+// Read again from another cut of the page (the ink before the gaps were cut open, or at a
+// lighter threshold), where such a glyph is whole, a glyph the network believes much
+// more than the least of the pieces the first reading has in its place is taken whole; a
+// near tie keeps the pieces, since those cuts also run neighbours together (`cl` read as
+// a `d`).
 //
 // Pure functions of their arguments: thread-safe, throw only std::bad_alloc.
 #ifndef QUILLMARK_READER_LINE_CHOICE_H_

@@ -41,9 +41,10 @@ constexpr int kEnlargement = 2;
 constexpr int kTinyXHeight = 7;
 constexpr int kTinyEnlargement = 3;
 // There a thin face's hairlines are under a page pixel and as light as the gaps cut open
-// between letters, so the page is also cut from its ink before those cuts, and each line
-// read from the cut that reads it more confidently (line_choice.h; at twice, on 16 px
-// pages, the second cut gained nothing).
+// between letters, so the page is also cut from its ink before those cuts and at a
+// lighter threshold, and a glyph another cut reads far better takes the place of the
+// usual cut's pieces (line_choice.h; at twice, on 16 px pages, the other cuts gained
+// little for twice the time).
 // A page turned to undo its skew is resampled once more, which blurs strokes by about
 // half a pixel: hairlines break and neighbours join. Turned at twice the size, the blur
 // is half as wide against the strokes, so text up to this x-height is read enlarged when
@@ -355,6 +356,7 @@ PageLayout layoutTurningReversed(PreparedPage& page, int enlargement,
     page.grey = std::move(again.grey);
     page.ink = std::move(again.ink);
     page.uncutInk = std::move(again.uncutInk);
+    page.lightInk = std::move(again.lightInk);
     page.blurred = again.blurred;
     page.skewDegrees += again.skewDegrees;
   }
@@ -378,8 +380,12 @@ CutPage cutPage(const GreyImage& page) {
   cut.largeLayout = layoutTurningReversed(cut.large, factor, blocks);
   splitTextColumns(cut.largeLayout);
   if (!cut.large.uncutInk.empty()) {
-    cut.uncutLayout = layoutPage(cut.large.uncutInk);
+    cut.uncutLayout = layoutPage(cut.large.uncutInk, factor);
     splitTextColumns(cut.uncutLayout);
+  }
+  if (!cut.large.lightInk.empty()) {
+    cut.lightLayout = layoutPage(cut.large.lightInk, factor);
+    splitTextColumns(cut.lightLayout);
   }
   cut.enlargement = factor;
   return cut;
@@ -417,24 +423,38 @@ PageResult Reader::read(CutPage cut, int index, const GlyphSink& onGlyph,
   PageResult result;
   if (cut.enlargement > 1) {
     const int factor = cut.enlargement;
-    if (cut.large.uncutInk.empty()) {
+    if (cut.large.uncutInk.empty() || cut.large.lightInk.empty()) {
       result = readLayout(cut.large, cut.largeLayout, index, onGlyph, factor);
     } else {
-      std::vector<KeptPicture> kept[2];
+      // The page cut three ways: as usual, from the ink before its gaps were cut open, and
+      // at the lighter threshold; the glyphs the others read far better take the place of
+      // the usual cut's pieces.
       const bool keep = static_cast<bool>(onGlyph);
+      std::vector<KeptPicture> kept[3];
       const PageResult opened = readLayout(cut.large, cut.largeLayout, index,
                                            keep ? keepingIn(kept[0]) : GlyphSink(), factor);
       std::swap(cut.large.ink, cut.large.uncutInk);
       const PageResult uncut = readLayout(cut.large, cut.uncutLayout, index,
                                           keep ? keepingIn(kept[1]) : GlyphSink(), factor);
       std::swap(cut.large.ink, cut.large.uncutInk);
-      std::vector<std::vector<GlyphSource>> sources;
-      result = moreConfidentGlyphs(opened, uncut, &sources);
-      for (std::size_t l = 0; keep && l < sources.size(); ++l) {
-        for (std::size_t g = 0; g < sources[l].size(); ++g) {
-          const GlyphSource& source = sources[l][g];
-          for (const KeptPicture& picture : kept[source.second ? 1 : 0]) {
-            if (picture.line == static_cast<int>(l) && picture.glyph == source.glyph) {
+      std::swap(cut.large.ink, cut.large.lightInk);
+      const PageResult light = readLayout(cut.large, cut.lightLayout, index,
+                                          keep ? keepingIn(kept[2]) : GlyphSink(), factor);
+      std::swap(cut.large.ink, cut.large.lightInk);
+      std::vector<std::vector<GlyphSource>> fromUncut, fromLight;
+      result =
+          moreConfidentGlyphs(moreConfidentGlyphs(opened, uncut, &fromUncut), light, &fromLight);
+      for (std::size_t l = 0; keep && l < fromLight.size(); ++l) {
+        for (std::size_t g = 0; g < fromLight[l].size(); ++g) {
+          // Which reading the glyph is from, and its index among that reading's line's.
+          int reading = 2, glyph = fromLight[l][g].glyph;
+          if (!fromLight[l][g].second) {
+            const GlyphSource& before = fromUncut[l][static_cast<std::size_t>(glyph)];
+            reading = before.second ? 1 : 0;
+            glyph = before.glyph;
+          }
+          for (const KeptPicture& picture : kept[reading]) {
+            if (picture.line == static_cast<int>(l) && picture.glyph == glyph) {
               onGlyph(static_cast<int>(l), static_cast<int>(g), *picture.picture);
             }
           }

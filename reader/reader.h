@@ -41,10 +41,10 @@ int readingEnlargement(const PageLayout& layout, double skewDegrees = 0.0);
 
 // A page prepared and cut into lines and glyphs: all of reading it that needs no network,
 // for a caller to do while its network loads. A page of small text is prepared and cut
-// again enlarged (`enlargement` > 1), and read so; enlarged three times, it is cut both
-// from its ink with thin gaps cut open and from the ink before that
-// (PreparedPage::uncutInk), and each line is read from the cut that reads it more
-// confidently (line_choice.h).
+// again enlarged (`enlargement` > 1), and read so; enlarged three times, it is cut from
+// its ink with thin gaps cut open, from the ink before that and at a lighter threshold
+// (PreparedPage::uncutInk, lightInk), and a glyph the other cuts read far better takes
+// the place of the first's pieces (line_choice.h).
 struct CutPage {
   PreparedPage prepared;  // the page as prepared: result boxes are on it
   PageLayout layout;
@@ -52,6 +52,7 @@ struct CutPage {
   PreparedPage large;  // with `enlargement` > 1, the page enlarged so many times
   PageLayout largeLayout;
   PageLayout uncutLayout;  // of large.uncutInk, when that is not empty
+  PageLayout lightLayout;  // of large.lightInk, when that is not empty
 };
 CutPage cutPage(const GreyImage& page);
 

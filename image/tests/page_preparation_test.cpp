@@ -259,8 +259,26 @@ TEST(PagePreparation, AnEnlargedPageKeepsItsInkBeforeTheGapsWereCutWhenAsked) {
   EXPECT_GT(cutOpen, 0);
 
   // Not asked for, or nothing cut (a page at its own size): none kept.
-  EXPECT_TRUE(preparePage(enlarged, 2).uncutInk.empty());
-  EXPECT_TRUE(preparePage(line, 1, true).uncutInk.empty());
+  for (const PreparedPage& none : {preparePage(enlarged, 2), preparePage(line, 1, true)}) {
+    EXPECT_TRUE(none.uncutInk.empty());
+    EXPECT_TRUE(none.lightInk.empty());
+  }
+}
+
+TEST(PagePreparation, AnEnlargedPageKeepsAHairlineAtTheLighterThreshold) {
+  // Two solid stems joined at the top by a hairline lighter than the page's threshold
+  // (an n whose shoulder is a light grey): apart in the page's ink, one glyph in the
+  // ink kept at the lighter threshold. The stems stand too far apart for the hairline
+  // to be a gap.
+  const std::vector<int> stem{0, 0, 0};
+  const GreyImage line = smallTextLine(
+      {{0, 10, 18, stem}, {3, 10, 11, std::vector<int>(6, 175)}, {9, 10, 18, stem}}, 0, 255, 16);
+  const GreyImage enlarged = enlargePage(line, 2);
+  const PreparedPage prepared = preparePage(enlarged, 2, true);
+  EXPECT_EQ(findInkComponents(prepared.ink).size(), 24u);
+  ASSERT_EQ(prepared.lightInk.width(), prepared.ink.width());
+  ASSERT_EQ(prepared.lightInk.height(), prepared.ink.height());
+  EXPECT_EQ(findInkComponents(prepared.lightInk).size(), 12u);
 }
 
 TEST(PagePreparation, ABlurredPageKeepsLettersTheBlurJoinedApart) {
