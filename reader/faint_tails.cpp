@@ -15,6 +15,8 @@ constexpr double kTailDarkness = 0.08;
 // of an x-height tall (letters and figures, not marks).
 constexpr std::size_t kNeighbours = 3;
 constexpr int kNeighbourHeight = 6;
+// A blurred comma's head, in hundredths of an x-height tall at least.
+constexpr int kCommaHeadHeight = 35;
 // An i's faded dot: how dark its grey is at least, as a share of the stem's contrast with
 // the paper, and how far above the stem it is looked for, in tenths of an x-height.
 constexpr double kDotDarkness = 0.3;
@@ -60,6 +62,11 @@ bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int
   if (bottoms.empty()) return false;
   std::sort(bottoms.begin(), bottoms.end());
   return hangsBelow(bottoms[bottoms.size() / 2]);
+}
+
+bool blurredCommaHead(const std::vector<Box>& boxes, std::size_t dot, int baseline, int xHeight) {
+  return dot < boxes.size() && 100 * boxes[dot].height() >= kCommaHeadHeight * xHeight &&
+         hangsBelowItsNeighbours(boxes, dot, baseline, xHeight, 1);
 }
 
 bool fadedDotAbove(const GreyImage& grey, const Box& stem, int xHeight) {

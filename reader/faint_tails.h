@@ -33,6 +33,14 @@ bool faintTailBelow(const GreyImage& grey, const Box& dot, int enlargement);
 bool hangsBelowItsNeighbours(const std::vector<Box>& boxes, std::size_t dot, int baseline,
                              int xHeight, int enlargement);
 
+// Whether the period `boxes[dot]` of a blurred page's line (not enlarged) is the head of a
+// comma whose tail the blur faded to a grey the threshold dropped: the head stands lower
+// and taller than a period, hanging a pixel below the baseline and the letters around it
+// (as hangsBelowItsNeighbours measures) and at least 0.35 x-heights tall (a period's is
+// about 0.3; on the model suite's blurred pages 30 of the 38 commas read as periods hang
+// so, and 8 of 478 periods, two of them monospaced and as tall).
+bool blurredCommaHead(const std::vector<Box>& boxes, std::size_t dot, int baseline, int xHeight);
+
 // Whether `grey` (paper 255) holds the dot of an i above the stem whose ink box is
 // `stem`, on a line of `xHeight`: blur and noise leave a small i's dot a grey spot the
 // threshold drops whole, and its stem alone reads as an r. Some 2 x 2 pixels within

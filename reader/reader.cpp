@@ -659,6 +659,10 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
            hangsBelowItsNeighbours(boxes, g, line.baseline, line.xHeight, enlargement))) {
         glyph.text = ",";
       }
+      if (page.blurred && enlargement == 1 && glyph.text == "." &&
+          blurredCommaHead(boxes, g, line.baseline, line.xHeight)) {
+        glyph.text = ",";
+      }
       if (glyph.text == "\"" &&
           isSingleTick(read.cut.box, static_cast<int>(read.cut.parts.size()), enlargement)) {
         glyph.text = "'";

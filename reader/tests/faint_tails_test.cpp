@@ -54,6 +54,39 @@ TEST(FaintTailBelow, EmptyBoxesPaperAndTheImageEdgeHoldNoTail) {
   EXPECT_FALSE(faintTailBelow(page, Box{5, 14, 9, 18}, 0));  // no enlargement
 }
 
+TEST(BlurredCommaHead, AHeadTallerThanAPeriodHangingAPixelLowIsAComma) {
+  // A line of x-height 13, baseline 60, letters 13 tall; the dot at index 3 is `h` tall and
+  // ends at `bottom`.
+  const auto line = [](int h, int bottom) {
+    std::vector<Box> boxes;
+    for (int i = 0; i < 7; ++i) {
+      boxes.push_back(i == 3 ? Box{10 * i, bottom - h, 10 * i + 4, bottom}
+                             : Box{10 * i, 47, 10 * i + 8, 60});
+    }
+    return boxes;
+  };
+  const struct {
+    const char* name;
+    std::vector<Box> boxes;
+    bool comma;
+  } cases[] = {
+      {"a comma's head, 5 tall, a pixel low", line(5, 61), true},
+      {"two pixels low", line(6, 62), true},
+      {"a period, 4 tall, a pixel low", line(4, 61), false},
+      {"a head 5 tall on the baseline", line(5, 60), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(blurredCommaHead(c.boxes, 3, 60, 13), c.comma);
+  }
+  EXPECT_FALSE(blurredCommaHead(line(5, 61), 7, 60, 13));  // no such glyph
+  // Letters stepping down a pixel: the dot sits on its neighbours.
+  std::vector<Box> drifting = line(5, 61);
+  for (int i = 4; i < 7; ++i) drifting[i].top += 1, drifting[i].bottom += 1;
+  for (int i = 0; i < 3; ++i) drifting[i].top += 1, drifting[i].bottom += 1;
+  EXPECT_FALSE(blurredCommaHead(drifting, 3, 60, 13));
+}
+
 TEST(FadedDotAbove, FindsAGreySpotOverAStemAndNothingInItsOwnEdgeOrBesideIt) {
   // A stem of ink 3 x 20 at (40, 40), level 30; x-height 20.
   const Box stem{40, 40, 43, 60};
