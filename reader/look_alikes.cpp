@@ -327,6 +327,25 @@ void settleRaisedMarks(Line& line) {
   }
 }
 
+// A double quote whose ticks the layout left apart reads as two single ones ('said, ''we'):
+// two of them within half an x-height of each other are one. A monospaced face's two
+// quotes stand a cell apart (code's empty string, '').
+void joinTicks(Line& line) {
+  if (line.xHeight <= 0) return;
+  for (Word& word : line.words) {
+    for (std::size_t g = 0; g + 1 < word.glyphs.size(); ++g) {
+      Glyph &first = word.glyphs[g], &second = word.glyphs[g + 1];
+      if (first.text != "'" || second.text != "'") continue;
+      if (2 * (second.box.left - first.box.right) > line.xHeight) continue;
+      first.text = "\"";
+      first.box = unite(first.box, second.box);
+      first.confidence = std::min(first.confidence, second.confidence);
+      first.margin = std::min(first.margin, second.margin);
+      word.glyphs.erase(word.glyphs.begin() + static_cast<std::ptrdiff_t>(g) + 1);
+    }
+  }
+}
+
 // A line of figures and no letter but bars ('+l (555) 010-2389', a column of amounts)
 // reads its bars as ones: a sign and a bar make no word. So many figures, ones and zeros
 // aside, tell such a line.
@@ -353,6 +372,7 @@ void settleLookAlikes(PageResult& page, bool smallType) {
   bool sentenceStart = true;
   for (Line& line : page.lines) {
     settleRaisedMarks(line);
+    joinTicks(line);
     settleFigureLine(line);
     settleCase(line);
     if (!smallType) settleTallLetters(line);

@@ -110,6 +110,29 @@ TEST(LookAlikes, AGlyphWhollyAboveTheXHeightsMiddleIsAQuote) {
   }
 }
 
+// A double quote whose two ticks were read apart is one; two quotes a monospaced cell
+// apart (an empty string) stay two.
+TEST(LookAlikes, TwoTicksCloseTogetherAreADoubleQuote) {
+  const struct {
+    const char* name;
+    int gap;  // between the ticks, x-height 20
+    const char* settled;
+  } cases[] = {
+      {"a double quote's ticks", 6, "said \"we"},
+      {"at half an x-height", 10, "said \"we"},
+      {"a cell apart", 16, "said ''we"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageResult page = raisedPage("said ''we", "     ^^  ");
+    std::vector<Glyph>& glyphs = page.lines[0].words[1].glyphs;
+    glyphs[1].box.left = glyphs[0].box.right + c.gap;
+    glyphs[1].box.right = glyphs[1].box.left + 4;
+    settleLookAlikes(page);
+    EXPECT_EQ(textOf(page), c.settled);
+  }
+}
+
 // A line of figures and no letter but bars reads its bars as ones, even sure ones.
 TEST(LookAlikes, BarsOnALineOfFiguresAreOnes) {
   const struct {
