@@ -71,6 +71,11 @@ bool hasPlainLetter(const Word& word) {
   return false;
 }
 
+bool holdsADigit(const Word& word) {
+  return std::any_of(word.glyphs.begin(), word.glyphs.end(),
+                     [](const Glyph& glyph) { return isDigit(single(glyph)); });
+}
+
 // Whether `right` is a number opening with a one in its wide cell right after `left`'s
 // last glyph, a letter or a sign that may open a number ('GB 123456789', '$ 1,250',
 // 'A- 113', '# 12'), but no mark that ends a word.
@@ -95,6 +100,9 @@ bool splitsANumber(const Word& left, const Word& right) {
     if ((!isDigit(a) && hasPlainLetter(left)) || (!isDigit(b) && hasPlainLetter(right))) {
       return false;
     }
+    // A bar alone before a number is a one however sure the network was: a Times 1 in
+    // its wide cell, read I ('I 1:05' for 11:05); a real I keeps a whole space before it.
+    if (left.glyphs.size() == 1 && holdsADigit(right)) return true;
     return (isDigit(a) || isDigit(b)) && mayBeFigure(left.glyphs.back()) &&
            mayBeFigure(right.glyphs.front());
   }
@@ -177,7 +185,7 @@ void joinFigures(PageResult& page) {
         own.size() >= kLeastPairs ? median(own) : pagePitch * std::max(1, line.xHeight);
     const double wordGap = ordinaryWordGap(line);
     const double width = figureWidth(line);
-    joinWords(line, [&](const Word& before, const Word& word) {
+    const auto splitNumber = [&](const Word& before, const Word& word) {
       if (!splitsANumber(before, word)) return false;
       const Glyph& a = before.glyphs.back();
       const Glyph& b = word.glyphs.front();
@@ -195,7 +203,11 @@ void joinFigures(PageResult& page) {
       const bool gapless =
           gap <= 0.0 || width <= 0.0 || blank < (mark ? kMostGapBesideAMark : kMostGap) * gap;
       return distance <= kMostPitches * pitch && gapless;
-    });
+    };
+    // Twice: a one read as a bar joins the number after it only once that number is whole
+    // ('I l :05' for 11:05).
+    joinWords(line, splitNumber);
+    joinWords(line, splitNumber);
   }
 }
 

@@ -155,8 +155,10 @@ void settleWord(Word& word) {
     const char after = g + 1 < read.size() ? read[g + 1] : '\0';
     const bool doubted = word.glyphs[g].margin < kDoubtedMargin;
     const bool digitBeside = isDigit(before) || isDigit(after);
-    if (isBar(read[g]) && !isLetter(before) && !isLetter(after) &&
-        (number || (digitBeside && doubted))) {
+    // In a number a run of bars is ones all ('Il:05' for 11:05).
+    const bool letterBefore = isLetter(before) && !(number && isBar(before));
+    const bool letterAfter = isLetter(after) && !(number && isBar(after));
+    if (isBar(read[g]) && !letterBefore && !letterAfter && (number || (digitBeside && doubted))) {
       word.glyphs[g].text = "1";
     } else if (read[g] == 'l' && capitals && (isUpper(before) || isUpper(after))) {
       word.glyphs[g].text = "I";  // among capitals ('EBlTDA', 'lD')

@@ -46,7 +46,9 @@ TEST(FigureSpacing, WordsSplitInsideANumberAreJoined) {
   } cases[] = {
       {"at 1|0:20 and 1|1|:05", "at 10:20 and 11:05"},
       {"$1|8.40 or 1|5% 2024", "$18.40 or 15% 2024"},
-      {"l|0:20 at 9:45", "l0:20 at 9:45"},                 // a one read as l joins too
+      {"l|0:20 at 9:45", "l0:20 at 9:45"},  // a one read as l joins too
+      {"and I|l|:05.", "and Il:05."},       // a sure bar alone before a number, twice
+      {"I 12 times", "I 12 times"},         // a real I keeps its space
       {"9:50, 10:20 and 10 20", "9:50, 10:20 and 10 20"},  // real spaces stay
       {"ab|cd 12 34", "ab cd 12 34"},                      // letters are not figures
       {"due 31|/12|/2026, p. 12-|14", "due 31/12/2026, p. 12-14"},

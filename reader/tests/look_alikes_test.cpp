@@ -39,6 +39,7 @@ TEST(LookAlikes, BarsAmongDigitsAreOnesAndOnesAmongLettersAreLs) {
   } cases[] = {
       {"at l0:20 and $l8.40", "at 10:20 and $18.40"},
       {"0l23 l5% 20I4 l0am", "0123 15% 2014 10am"},
+      {"Il:05. Il", "11:05. Il"},  // a run of bars in a number
       {"a1d usua1) fi1e", "ald usual) file"},
       {"1st A1 B12 a1 x12", "1st A1 B12 a1 x12"},    // a one that may be one stays
       {"usua1) l0am I2C l1", "usual) 10am 12C 11"},  // doubted: the likelier reading
