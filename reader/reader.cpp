@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "image/page_images.h"
@@ -18,6 +19,7 @@
 #include "reader/reversed_text.h"
 #include "reader/slanted_gaps.h"
 #include "reader/small_quotes.h"
+#include "reader/stem_gaps.h"
 #include "reader/text_columns.h"
 #include "reader/touching_split.h"
 #include "reader/word_gaps.h"
@@ -615,6 +617,20 @@ PageResult Reader::readLayout(const PreparedPage& page, const PageLayout& layout
     xHeights.push_back(gapUnit(model_, line, glyphs));
     std::vector<int> centres2;
     for (const GlyphCut& piece : pieces) centres2.push_back(piece.box.left + piece.box.right);
+    // Small type's gaps beside a stem letter count narrower, unless that leaves a line that
+    // split by its own spacing without a split (it would then take the page's spacing, or
+    // none: a line of a short invoice read as one word).
+    std::vector<std::string> texts;
+    for (const ReadCut& glyph : glyphs) {
+      texts.push_back(glyph.reading.classIndex >= 0 ? model_.classText(glyph.reading.classIndex)
+                                                    : std::string());
+    }
+    std::vector<int> narrowed = gaps;
+    narrowGapsBesideStems(narrowed, texts, enlargement);
+    if (narrowed != gaps && (!lineWordGaps(gaps, xHeights.back(), centres2).settled ||
+                             lineWordGaps(narrowed, xHeights.back(), centres2).settled)) {
+      gaps = std::move(narrowed);
+    }
     lineCentres2.push_back(std::move(centres2));
     lineGlyphs.push_back(std::move(glyphs));
     lineGaps.push_back(std::move(gaps));
