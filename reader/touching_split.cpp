@@ -49,6 +49,12 @@ constexpr double kLeastJoinReading = 0.5;
 // After a split, the members of a join are narrower than this (in x-heights): the bars of a
 // broken letter, not a letter.
 constexpr double kWidestSplitPiece = 0.75;
+// A W whose crossing hairlines binarising lost is two pieces a few columns apart, each read
+// with doubt: pieces so far apart are tried as one only when every one of them reads below
+// kMostGappedMember (letters set apart read with confidence, or one of them does) and they
+// stand beside each other over at least half the join's height.
+constexpr double kWidestBrokenGap = 0.25;
+constexpr double kMostGappedMember = 0.6;
 
 struct Column {
   int ink = 0;
@@ -510,7 +516,7 @@ int rightEdge(const GlyphCut& cut) {
 void forEachJoin(
     const PageLayout& layout, const LayoutLine& line, const std::vector<GlyphCut>& cuts,
     const std::vector<CutReading>& readings, int opened,
-    const std::function<void(std::size_t, std::size_t, const GlyphCut&, double)>& tryJoin) {
+    const std::function<void(std::size_t, std::size_t, const GlyphCut&, double, bool)>& tryJoin) {
   const double x = std::max(1, line.xHeight);
   // Every reading is below this when pieces read with confidence are tried as well.
   const double sure = opened > 1 ? 2.0 : generalSplitRules().sureReading;
@@ -518,11 +524,24 @@ void forEachJoin(
   for (std::size_t i = 0; i + 1 < cuts.size() && i < readings.size(); ++i) {
     GlyphCut joined = cuts[i];
     double least = readings[i].best;
+    double most = readings[i].best;
+    bool gapped = false;
     for (std::size_t j = i + 1; j < cuts.size() && j < readings.size() && j - i < kMostBroken;
          ++j) {
       const GlyphCut& next = cuts[j];
-      // Pieces of one glyph leave no blank column between them (but where gaps were cut).
-      if (next.box.left > joined.box.right + apart) break;
+      // Pieces of one glyph leave no blank column between them (but where gaps were cut),
+      // except a capital's thin inner strokes lost between two pieces both read with doubt.
+      const int gap = next.box.left - joined.box.right;
+      const int beside =
+          std::min(joined.box.bottom, next.box.bottom) - std::max(joined.box.top, next.box.top);
+      if (gap > apart) {
+        // Set apart, a mark over a letter is no piece of it (a quote beside an I).
+        if (gap > kWidestBrokenGap * x) break;
+        const int height =
+            std::max(joined.box.bottom, next.box.bottom) - std::min(joined.box.top, next.box.top);
+        if (2 * beside < height) break;
+        gapped = true;
+      }
       joined.parts.insert(joined.parts.end(), next.parts.begin(), next.parts.end());
       joined.stacked.insert(joined.stacked.end(), next.stacked.begin(), next.stacked.end());
       // A piece keeps its own columns: beside a whole cut it is not given back the rest of
@@ -539,8 +558,9 @@ void forEachJoin(
       joined.box = inkBox(layout, joined);
       if (joined.box.width() > kWidestJoin * x) break;
       least = std::min(least, readings[j].best);
-      if (least >= sure) continue;
-      tryJoin(i, j + 1, joined, least);
+      most = std::max(most, readings[j].best);
+      if (least >= sure || (gapped && most >= kMostGappedMember)) continue;
+      tryJoin(i, j + 1, joined, least, gapped);
     }
   }
 }
@@ -551,9 +571,10 @@ std::vector<GlyphCut> joinCandidates(const PageLayout& layout, const LayoutLine&
                                      const std::vector<GlyphCut>& cuts,
                                      const std::vector<CutReading>& readings, int opened) {
   std::vector<GlyphCut> found;
-  forEachJoin(
-      layout, line, cuts, readings, opened,
-      [&](std::size_t, std::size_t, const GlyphCut& joined, double) { found.push_back(joined); });
+  forEachJoin(layout, line, cuts, readings, opened,
+              [&](std::size_t, std::size_t, const GlyphCut& joined, double, bool) {
+                found.push_back(joined);
+              });
   return found;
 }
 
@@ -563,18 +584,22 @@ void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<Gl
     std::size_t from = 0;
     std::size_t to = 0;  // the members are [from, to)
     ReadCut joined;
+    bool gapped = false;
   };
   std::vector<Join> joins;
-  forEachJoin(layout, line, cuts, readings, opened,
-              [&](std::size_t from, std::size_t to, const GlyphCut& joined, double least) {
-                const CutReading reading = read(joined);
-                if (reading.best >= kLeastJoinReading && reading.best >= least + kJoinGain) {
-                  joins.push_back(Join{from, to, ReadCut{joined, reading}});
-                }
-              });
+  forEachJoin(
+      layout, line, cuts, readings, opened,
+      [&](std::size_t from, std::size_t to, const GlyphCut& joined, double least, bool gapped) {
+        const CutReading reading = read(joined);
+        if (reading.best >= kLeastJoinReading && reading.best >= least + kJoinGain) {
+          joins.push_back(Join{from, to, ReadCut{joined, reading}, gapped});
+        }
+      });
   if (joins.empty()) return;
-  // The best-read joins first; a cut belongs to one join at most.
+  // The best-read joins first, those of pieces set apart after the others (the halves of a u
+  // and an n beside it, a column apart, read as an m); a cut belongs to one join at most.
   std::stable_sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) {
+    if (a.gapped != b.gapped) return b.gapped;
     return a.joined.reading.best > b.joined.reading.best;
   });
   std::vector<const Join*> joinAt(cuts.size(), nullptr);

@@ -756,9 +756,80 @@ TEST(JoinBroken, JoinsPiecesWithNoBlankColumnBetweenThemWhenTheJoinReadsMuchBett
   }
 }
 
+TEST(JoinBroken, JoinsTallPiecesAFewColumnsApartOnlyWhenAllAreDoubted) {
+  // A W whose thin inner strokes were lost: two pieces of its full height a couple of
+  // columns apart (the line's x-height is 20, so up to 5 blank columns).
+  const std::vector<Span> w{{10, 20, 20, 40}, {22, 32, 20, 40}};
+  const std::vector<Span> farApart{{10, 20, 20, 40}, {26, 36, 20, 40}};
+  // A quote high beside an I, or pieces high and low that overlap little.
+  const std::vector<Span> quote{{10, 14, 20, 26}, {16, 22, 20, 40}};
+  const std::vector<Span> highAndLow{{10, 20, 20, 32}, {22, 32, 28, 40}};
+  const struct {
+    const char* name;
+    std::vector<Span> spans;
+    std::vector<double> pieces;  // how each piece reads
+    int glyph;                   // the width the network reads well
+    int opened;
+    std::size_t cuts;
+  } cases[] = {
+      {"both doubted", w, {0.2, 0.15}, 22, 0, 1},
+      {"both doubted, gaps opened", w, {0.2, 0.15}, 22, 2, 1},
+      {"one read with some confidence", w, {0.2, 0.65}, 22, 0, 2},
+      {"gaps opened, one read with some confidence", w, {0.2, 0.65}, 22, 2, 2},
+      {"too far apart", farApart, {0.2, 0.15}, 26, 0, 2},
+      {"a quote beside a letter", quote, {0.2, 0.15}, 12, 0, 2},
+      {"beside each other over less than half the height", highAndLow, {0.2, 0.15}, 22, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrokenLine broken = brokenLine(c.spans);
+    ASSERT_EQ(broken.cuts.size(), 2u);
+    std::vector<CutReading> readings(2);
+    for (std::size_t i = 0; i < readings.size(); ++i) readings[i].best = c.pieces[i];
+    WidthNetwork network;
+    network.glyph = c.glyph;
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, std::ref(network), c.opened);
+    ASSERT_EQ(cuts.size(), c.cuts);
+    if (c.cuts == 1) {
+      EXPECT_EQ(cuts[0].parts, (std::vector<int>{0, 1}));
+      EXPECT_EQ(cuts[0].box.left, 10);
+      EXPECT_EQ(readings[0].classIndex, 5);
+    } else {
+      EXPECT_DOUBLE_EQ(readings[1].best, c.pieces[1]);
+    }
+  }
+}
+
+TEST(JoinBroken, PiecesSetApartJoinAfterThoseWithNoBlankColumnBetweenThem) {
+  // The halves of a u (no blank column between them), a column from an n's first stem:
+  // the u's right half and the stem may read better as one than the u's halves do.
+  BrokenLine broken = brokenLine({{10, 16, 20, 30}, {16, 22, 31, 40}, {23, 29, 28, 40}});
+  ASSERT_EQ(broken.cuts.size(), 3u);
+  for (const bool apartReadsBetter : {true, false}) {
+    SCOPED_TRACE(apartReadsBetter ? "set apart reads better" : "set apart reads worse");
+    std::vector<CutReading> readings(3);
+    for (CutReading& r : readings) r.best = 0.3;
+    const auto read = [&](const GlyphCut& cut) {
+      CutReading reading;
+      reading.classIndex = cut.box.left == 10 ? 1 : 2;
+      if (cut.box.left == 10 && cut.box.right == 22) reading.best = 0.8;
+      if (cut.box.left == 16 && cut.box.right == 29) reading.best = apartReadsBetter ? 0.9 : 0.7;
+      return reading;
+    };
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, read);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].parts, (std::vector<int>{0, 1}));
+    EXPECT_EQ(readings[0].classIndex, 1);
+    EXPECT_EQ(cuts[1].parts, (std::vector<int>{2}));
+  }
+}
+
 TEST(JoinCandidates, AreTheJoinsJoinBrokenReadsInItsOrder) {
   const std::vector<Span> m{{10, 16, 20, 30}, {16, 22, 31, 40}, {22, 28, 20, 30}};
   const std::vector<Span> spaced{{10, 16, 20, 30}, {17, 23, 31, 40}, {24, 30, 20, 30}};
+  const std::vector<Span> tall{{10, 16, 20, 40}, {18, 24, 20, 40}, {26, 32, 20, 40}};
   const struct {
     const char* name;
     std::vector<Span> spans;
@@ -771,6 +842,8 @@ TEST(JoinCandidates, AreTheJoinsJoinBrokenReadsInItsOrder) {
       {"opened, all read with confidence", m, {0.9, 0.9, 0.9}, 3},
       {"a blank column apart", spaced, {0.3, 0.3, 0.3}, 0},
       {"opened twice, a blank column apart", spaced, {0.3, 0.3, 0.3}, 2},
+      {"tall pieces apart, all doubted", tall, {0.3, 0.2, 0.3}, 0},
+      {"tall pieces apart, one confident", tall, {0.3, 0.7, 0.3}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
