@@ -602,12 +602,41 @@ void joinBroken(const PageLayout& layout, const LayoutLine& line, std::vector<Gl
     if (a.gapped != b.gapped) return b.gapped;
     return a.joined.reading.best > b.joined.reading.best;
   });
+  // A join within a larger one read with confidence and about as well gives way to it
+  // where the larger one's other members are in no other join: the first two bars of a
+  // grey m read as an n would leave its third a bar alone.
+  const auto overlaps = [](const Join& a, std::size_t from, std::size_t to) {
+    return a.from < to && from < a.to;
+  };
+  const double sure = generalSplitRules().sureReading;
+  const auto outerOf = [&](const Join& inner) -> const Join* {
+    for (const Join& outer : joins) {
+      if (outer.from > inner.from || outer.to < inner.to ||
+          outer.to - outer.from == inner.to - inner.from || outer.joined.reading.best < sure ||
+          outer.joined.reading.best < inner.joined.reading.best - kJoinGain) {
+        continue;
+      }
+      bool alone = true;
+      for (const Join& other : joins) {
+        if (&other == &outer || overlaps(other, inner.from, inner.to)) continue;
+        alone = alone && !overlaps(other, outer.from, inner.from) &&
+                !overlaps(other, inner.to, outer.to);
+      }
+      if (alone) return &outer;
+    }
+    return nullptr;
+  };
   std::vector<const Join*> joinAt(cuts.size(), nullptr);
-  for (const Join& join : joins) {
+  const auto isFree = [&](const Join& join) {
     bool free = true;
     for (std::size_t i = join.from; i < join.to; ++i) free = free && joinAt[i] == nullptr;
-    if (!free) continue;
-    for (std::size_t i = join.from; i < join.to; ++i) joinAt[i] = &join;
+    return free;
+  };
+  for (const Join& join : joins) {
+    if (!isFree(join)) continue;
+    const Join* outer = outerOf(join);
+    const Join& placed = outer != nullptr && isFree(*outer) ? *outer : join;
+    for (std::size_t i = placed.from; i < placed.to; ++i) joinAt[i] = &placed;
   }
   std::vector<GlyphCut> joinedCuts;
   std::vector<CutReading> joinedReadings;

@@ -826,6 +826,40 @@ TEST(JoinBroken, PiecesSetApartJoinAfterThoseWithNoBlankColumnBetweenThem) {
   }
 }
 
+TEST(JoinBroken, AJoinWithinALargerOneReadWithConfidenceGivesWayToIt) {
+  // A grey m left as an r-like piece, a bar touching it and a bar a column on: the first
+  // two read as an n a little better than the three as an m.
+  BrokenLine broken = brokenLine({{10, 16, 20, 30}, {16, 22, 31, 40}, {23, 29, 22, 40}});
+  ASSERT_EQ(broken.cuts.size(), 3u);
+  const struct {
+    const char* name;
+    double whole;  // how the three read as one
+    std::size_t cuts;
+  } cases[] = {
+      {"the larger read with confidence", 0.88, 1},
+      {"the larger read with doubt", 0.75, 2},
+      {"the larger read far worse", 0.81, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CutReading> readings(3);
+    for (CutReading& r : readings) r.best = 0.2;
+    const double inner = c.whole == 0.81 ? 0.95 : 0.9;
+    const auto read = [&](const GlyphCut& cut) {
+      CutReading reading;
+      reading.classIndex = static_cast<int>(cut.parts.size());
+      if (cut.box.left == 10 && cut.box.right == 22) reading.best = inner;
+      if (cut.box.left == 10 && cut.box.right == 29) reading.best = c.whole;
+      return reading;
+    };
+    std::vector<GlyphCut> cuts = broken.cuts;
+    joinBroken(broken.layout, broken.layout.lines[0], cuts, readings, read);
+    ASSERT_EQ(cuts.size(), c.cuts);
+    EXPECT_EQ(cuts[0].parts.size(), 4 - c.cuts);
+    EXPECT_EQ(readings[0].classIndex, static_cast<int>(4 - c.cuts));
+  }
+}
+
 TEST(JoinCandidates, AreTheJoinsJoinBrokenReadsInItsOrder) {
   const std::vector<Span> m{{10, 16, 20, 30}, {16, 22, 31, 40}, {22, 28, 20, 30}};
   const std::vector<Span> spaced{{10, 16, 20, 30}, {17, 23, 31, 40}, {24, 30, 20, 30}};
