@@ -22,15 +22,20 @@ constexpr int kCommaHeadHeight = 35;
 constexpr double kDotDarkness = 0.3;
 constexpr int kDotReach = 7;
 
+// The contrast with the paper of the darkest pixel of `box` in `grey`.
+int contrastIn(const GreyImage& grey, const Box& box) {
+  int darkest = 255;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) darkest = std::min<int>(darkest, grey.at(x, y));
+  }
+  return 255 - darkest;
+}
+
 }  // namespace
 
 bool faintTailBelow(const GreyImage& grey, const Box& dot, int enlargement) {
   if (dot.empty() || enlargement < 1) return false;
-  int darkest = 255;
-  for (int y = dot.top; y < dot.bottom; ++y) {
-    for (int x = dot.left; x < dot.right; ++x) darkest = std::min<int>(darkest, grey.at(x, y));
-  }
-  const int contrast = 255 - darkest;
+  const int contrast = contrastIn(grey, dot);
   if (contrast <= 0) return false;
   const int from = dot.bottom + enlargement;
   const int left = dot.left + dot.width() / 4;
@@ -71,11 +76,7 @@ bool blurredCommaHead(const std::vector<Box>& boxes, std::size_t dot, int baseli
 
 bool fadedDotAbove(const GreyImage& grey, const Box& stem, int xHeight) {
   if (stem.empty() || xHeight < 1) return false;
-  int darkest = 255;
-  for (int y = stem.top; y < stem.bottom; ++y) {
-    for (int x = stem.left; x < stem.right; ++x) darkest = std::min<int>(darkest, grey.at(x, y));
-  }
-  const int contrast = 255 - darkest;
+  const int contrast = contrastIn(grey, stem);
   if (contrast <= 0) return false;
   // 2 x 2 windows from kDotReach tenths of an x-height above the stem down to the second
   // row above it (the first is the stem's own grey edge).

@@ -458,6 +458,15 @@ bool isFadedDot(const InkComponent& c, const InkComponent& stem, const LineBuild
 }
 
 // Gives each smaller component to the line it sits in; the rest are specks.
+// Whether `right` is the piece after `left` of a form's field cut into underscores
+// (ruling.h): bars wider than thrice their height on the same rows, a column or two apart.
+bool followsInAField(const InkComponent& left, const InkComponent& right) {
+  const int end = left.left + left.width;
+  return left.width >= 3 * left.height && right.width >= 3 * right.height &&
+         right.top == left.top && right.height == left.height && right.left >= end &&
+         right.left <= end + 2;
+}
+
 void assignMarks(const std::vector<InkComponent>& components, const std::vector<int>& marks,
                  std::vector<LineBuild>& lines) {
   std::vector<std::pair<int, int>> pending;  // a mark no line took at once, and its line
@@ -503,9 +512,7 @@ void assignMarks(const std::vector<InkComponent>& components, const std::vector<
       if (taken[index] || c.width < 3 * c.height) continue;
       for (LineBuild& line : lines) {
         const bool follows = std::any_of(line.marks.begin(), line.marks.end(), [&](int other) {
-          const InkComponent& o = components[other];
-          return o.top == c.top && o.height == c.height && o.width >= 3 * o.height &&
-                 std::abs(c.left - (o.left + o.width)) <= 2;
+          return followsInAField(components[other], c);
         });
         if (follows) {
           line.marks.push_back(index);
@@ -904,8 +911,7 @@ std::vector<GlyphCut> groupGlyphs(const std::vector<InkComponent>& components,
   return glyphs;
 }
 
-// The pieces of a form's field cut into underscores (ruling.h): bars wider than thrice
-// their height, each a column or two from the next on the same rows.
+// The pieces of a form's field cut into underscores (ruling.h).
 std::vector<bool> fieldPieces(const std::vector<InkComponent>& components) {
   std::vector<int> bars;
   for (int i = 0; i < static_cast<int>(components.size()); ++i) {
@@ -919,10 +925,7 @@ std::vector<bool> fieldPieces(const std::vector<InkComponent>& components) {
     for (std::size_t b = a + 1; b < bars.size(); ++b) {
       const InkComponent& right = components[bars[b]];
       if (right.left > left.left + left.width + 2) break;
-      if (right.top == left.top && right.height == left.height &&
-          right.left >= left.left + left.width) {
-        pieces[bars[a]] = pieces[bars[b]] = true;
-      }
+      if (followsInAField(left, right)) pieces[bars[a]] = pieces[bars[b]] = true;
     }
   }
   return pieces;
