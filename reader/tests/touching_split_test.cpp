@@ -834,21 +834,21 @@ TEST(JoinBroken, AJoinWithinALargerOneReadWithConfidenceGivesWayToIt) {
   const struct {
     const char* name;
     double whole;  // how the three read as one
+    double inner;  // how the first two read as one
     std::size_t cuts;
   } cases[] = {
-      {"the larger read with confidence", 0.88, 1},
-      {"the larger read with doubt", 0.75, 2},
-      {"the larger read far worse", 0.81, 2},
+      {"the larger read with confidence", 0.88, 0.9, 1},
+      {"the larger read with doubt", 0.75, 0.9, 2},
+      {"the larger read far worse", 0.81, 0.95, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<CutReading> readings(3);
     for (CutReading& r : readings) r.best = 0.2;
-    const double inner = c.whole == 0.81 ? 0.95 : 0.9;
     const auto read = [&](const GlyphCut& cut) {
       CutReading reading;
       reading.classIndex = static_cast<int>(cut.parts.size());
-      if (cut.box.left == 10 && cut.box.right == 22) reading.best = inner;
+      if (cut.box.left == 10 && cut.box.right == 22) reading.best = c.inner;
       if (cut.box.left == 10 && cut.box.right == 29) reading.best = c.whole;
       return reading;
     };
